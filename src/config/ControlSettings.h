@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+namespace qv {
+
+class Operator;
+struct AxisTable;
+
+struct ControlSettings {
+  std::int16_t controllerAddress = 0;  // 0: open the card by plug-and-play
+  float jogDefaultStepSize = 0.1f;
+  bool jogContinuousDefault = false;
+  double maxSpeed = 0;
+  double minSpeed = 0;
+};
+
+// The start-up's first reading: recreates missing files, applies the motor
+// scales to the axis table, reads the controller address, control.cfg and the
+// gains texts.
+void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes,
+                         ControlSettings& control);
+
+// Applies "M1 Scale" ... "M4 Scale" of scan.cfg to the axis table.
+void applyMotorScales(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes);
+
+}  // namespace qv

@@ -1,0 +1,93 @@
+#include "config/ScanSettings.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Version.h"
+#include "config/DefaultFiles.h"
+#include "config/SettingsFile.h"
+#include "platform/Operator.h"
+#include "text/NumberText.h"
+
+namespace qv {
+
+std::string mainCaption(std::int32_t scanport) {
+  return "Quorvane v" + std::to_string(kVersionMajor) + "." + std::to_string(kVersionMinor) +
+         (scanport == 1 ? "     Ethernet Scanner" : "     Parallel Scanner");
+}
+
+std::int16_t scanAxisMotor(const std::string& value, std::int16_t fallback) {
+  if (value == "X") return 1;
+  if (value == "Y") return 0;
+  if (value == "Z") return 2;
+  if (value == "A") return 3;
+  return fallback;
+}
+
+std::int32_t parseScanport(const std::string& value) {
+  std::string upper = value;
+  std::transform(upper.begin(), upper.end(), upper.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  if (upper.compare(0, 2, "0X") == 0) upper.replace(0, 2, "&H");
+  const size_t h = upper.find("&H");
+  if (h != std::string::npos) {
+    // The hexadecimal literal, with blanks around it allowed.
+    return static_cast<std::int32_t>(val(upper.substr(h)));
+  }
+  const double v = std::clamp(val(upper), -2147483648.0, 2147483647.0);
+  return static_cast<std::int32_t>(roundhalfeven(v));
+}
+
+std::string loadscansettings(const std::filesystem::path& appFolder, Operator& op,
+                             ScanSettings& s) {
+  const std::string path = scanCfgPath(appFolder);
+  auto number = [&](const char* key) {
+    return static_cast<float>(val(readsetting(path, key, false, &op)));
+  };
+  s.m1Scale = number("M1 Scale");
+  s.m2Scale = number("M2 Scale");
+  s.m3Scale = number("M3 Scale");
+  s.m4Scale = number("M4 Scale");
+  s.rapidSpeed = number("Rapid speed");
+  s.scanSpeedMax = number("Scan speed(max)");
+  s.scanHzMax = number("Scan hz(max)");
+  s.powerLevel = number("Power Level");
+  s.rapidAccel = number("Rapid accel");
+  s.scanAccel = number("scan accel");
+  s.jogSpeed = number("Jog speed");
+  s.xSize = number("X Size");
+  s.ySize = number("Y Size");
+  s.xResolution = number("X Resolution");
+  s.yResolution = number("Y Resolution");
+  s.homeSpeed = number("home speed");
+  s.homeAccel = number("home accel");
+  s.m1HomeBackoff = number("M1 Home Backoff");
+  s.m2HomeBackoff = number("M2 Home Backoff");
+  s.m3HomeBackoff = number("M3 Home Backoff");
+  s.m4HomeBackoff = number("M4 Home Backoff");
+
+  auto int16 = [](double v) {
+    return static_cast<std::int16_t>(roundhalfeven(std::clamp(v, -32768.0, 32767.0)));
+  };
+  s.m1BacklashComp = int16(val(readsetting(path, "M1 Backlash Comp", true, &op)));
+  s.m2BacklashComp = int16(val(readsetting(path, "M2 Backlash Comp", true, &op)));
+  s.axisLayout = -1;
+
+  const double lens = roundhalfeven(val(readsetting(path, "Lens Number", false, &op)));
+  if (lens < 0 || lens > 255) {
+    // The probe takes the lens index as a byte.
+    reportConfigProblem(&op, path, "Lens Number");
+  }
+  s.lensNumber = static_cast<std::int16_t>(std::clamp(lens, 0.0, 255.0));
+
+  s.scanport = parseScanport(readsetting(path, "scanport", false, &op));
+
+  const std::string both = readsetting(path, "Scan in both directions", true, &op);
+  s.bothDirections = !(both.empty() || both == " False");
+
+  s.scanaxis1 = scanAxisMotor(readsetting(path, "Scan Axis 1", false, &op), 1);
+  s.scanaxis2 = scanAxisMotor(readsetting(path, "Scan Axis 2", false, &op), 0);
+  return mainCaption(s.scanport);
+}
+
+}  // namespace qv

@@ -1,0 +1,84 @@
+#include "config/SettingsFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Operator.h"
+
+namespace qv {
+
+namespace {
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+std::string trimBlanks(const std::string& s) {
+  const size_t a = s.find_first_not_of(' ');
+  if (a == std::string::npos) return {};
+  const size_t b = s.find_last_not_of(' ');
+  return s.substr(a, b - a + 1);
+}
+
+// Checks one line; true (with the value) when its key is the wanted one.
+bool matchLine(std::string line, const std::string& wantedLower, std::string& value) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (trimBlanks(line).empty()) return false;
+  const size_t eq = line.find('=');
+  // A line without "=" has no key; it is skipped like a blank one.
+  if (eq == std::string::npos) return false;
+  if (trimBlanks(lower(line.substr(0, eq))) != wantedLower) return false;
+  value = line.substr(eq + 1);
+  return true;
+}
+
+}  // namespace
+
+bool findsetting(const std::string& contents, const std::string& key, std::string& value) {
+  const std::string wanted = lower(key);
+  std::istringstream in(contents);
+  std::string line;
+  while (std::getline(in, line))
+    if (matchLine(line, wanted, value)) return true;
+  return false;
+}
+
+void reportConfigProblem(Operator* op, const std::string& path, const std::string& key) {
+  if (op) op->tell("Config problem: " + path + " " + key);
+}
+
+std::string readsetting(const std::string& path, const std::string& key, bool quiet,
+                        Operator* op) {
+  std::string value;
+  bool found = false;
+  {
+    const std::filesystem::path asked(path);
+    std::ifstream in(findFileAnyCase(asked.parent_path(), asked.filename().string()),
+                     std::ios::binary);
+    const std::string wanted = lower(key);
+    std::string line;
+    while (!found && std::getline(in, line)) found = matchLine(line, wanted, value);
+  }
+  if (found) return value;
+  if (!quiet) reportConfigProblem(op, path, key);
+  return {};
+}
+
+std::filesystem::path findFileAnyCase(const std::filesystem::path& folder,
+                                      const std::string& name) {
+  const auto exact = folder / name;
+  std::error_code ec;
+  if (std::filesystem::exists(exact, ec)) return exact;
+  const std::string wanted = lower(name);
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    if (lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
+      return entry.path();
+  }
+  return exact;
+}
+
+}  // namespace qv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace qv {
+
+class Operator;
+
+// The one key lookup of both configuration files: the value text of the first
+// line whose key matches (keys compare without case and without surrounding
+// blanks), or the empty text. Unless `quiet`, a missing key is reported as
+// "Config problem: <path> <key>", with the path as the caller built it; the
+// file itself is found whatever the case of its name. The file is opened,
+// read and closed here.
+std::string readsetting(const std::string& path, const std::string& key, bool quiet,
+                        Operator* op);
+
+// The lookup over a text already in memory (the same rules; no message).
+// Returns false when no line matches.
+bool findsetting(const std::string& contents, const std::string& key, std::string& value);
+
+// "Config problem: <path> <key>".
+void reportConfigProblem(Operator* op, const std::string& path, const std::string& key);
+
+// Finds a file in `folder` whatever the case of its name; the exact name
+// when no file matches.
+std::filesystem::path findFileAnyCase(const std::filesystem::path& folder, const std::string& name);
+
+}  // namespace qv

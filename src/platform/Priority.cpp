@@ -1,0 +1,25 @@
+#include "platform/Priority.h"
+
+#include <sched.h>
+
+namespace qv {
+
+void SystemPriority::setRealtime(bool on) {
+  if (on && !raised_) {
+    sched_param old{};
+    oldPolicy_ = sched_getscheduler(0);
+    if (oldPolicy_ < 0 || sched_getparam(0, &old) != 0) return;
+    oldPriority_ = old.sched_priority;
+    sched_param rt{};
+    rt.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    // Not permitted for most users: the scan then runs at normal priority.
+    raised_ = sched_setscheduler(0, SCHED_FIFO, &rt) == 0;
+  } else if (!on && raised_) {
+    sched_param old{};
+    old.sched_priority = oldPriority_;
+    sched_setscheduler(0, oldPolicy_, &old);
+    raised_ = false;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,216 @@
+#include "text/NumberText.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+bool skipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+int digitValue(char c, int base) {
+  int d = -1;
+  if (c >= '0' && c <= '9') d = c - '0';
+  else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+  else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+  return d < base ? d : -1;
+}
+
+double radixValue(const std::string& s, size_t pos, int base) {
+  std::uint64_t v = 0;
+  int digits = 0;
+  for (; pos < s.size(); ++pos) {
+    const int d = digitValue(s[pos], base);
+    if (d < 0) break;
+    v = (v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d)) & 0xFFFFFFFFull;
+    ++digits;
+  }
+  const bool sixteenBit = base == 16 ? digits <= 4 : v <= 0xFFFF;
+  if (sixteenBit) return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+}  // namespace
+
+double val(std::string_view text) {
+  std::string s;
+  s.reserve(text.size());
+  for (char c : text)
+    if (!skipped(c)) s.push_back(c);
+
+  if (s.size() >= 2 && s[0] == '&') {
+    const char k = static_cast<char>(s[1] | 0x20);
+    if (k == 'h') return radixValue(s, 2, 16);
+    if (k == 'o') return radixValue(s, 2, 8);
+  }
+
+  // Gather the longest prefix that reads as a number, in from_chars' syntax.
+  std::string n;
+  size_t i = 0;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+  int mantissaDigits = 0;
+  while (i < s.size() && s[i] >= '0' && s[i] <= '9') n.push_back(s[i++]), ++mantissaDigits;
+  if (i < s.size() && s[i] == '.') {
+    n.push_back(s[i++]);
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') n.push_back(s[i++]), ++mantissaDigits;
+  }
+  if (mantissaDigits == 0) return 0.0;
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E' || s[i] == 'd' || s[i] == 'D')) {
+    size_t j = i + 1;
+    std::string e = "e";
+    if (j < s.size() && (s[j] == '+' || s[j] == '-')) e.push_back(s[j++]);
+    const size_t firstDigit = j;
+    while (j < s.size() && s[j] >= '0' && s[j] <= '9') e.push_back(s[j++]);
+    if (j > firstDigit) n += e;
+  }
+  if (n.front() == '.') n.insert(n.begin(), '0');
+  double v = 0.0;
+  const auto r = std::from_chars(n.data(), n.data() + n.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Too large or too small for a double: keep the sign of the overflow.
+    const bool tiny = n.find("e-") != std::string::npos;
+    v = tiny ? 0.0 : HUGE_VAL;
+  }
+  return negative ? -v : v;
+}
+
+std::int64_t roundhalfeven(double x) { return static_cast<std::int64_t>(std::nearbyint(x)); }
+
+std::int64_t roundhalfup(double x) { return static_cast<std::int64_t>(std::floor(x + 0.5)); }
+
+namespace {
+
+constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9, 1e10,
+                             1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
+                             1e22};
+
+// Writes the digits of `units` (the number times 10^maxDecimals, already
+// rounded) with the pattern's layout.
+int layout(char* buf, bool negative, std::uint64_t units, const NumberPattern& p) {
+  char digits[32];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + units % 10);
+    units /= 10;
+  } while (units != 0);
+  // digits[] is least significant first; pad so that every required position exists.
+  const int need = p.maxDecimals + p.minIntDigits;
+  while (n < need) digits[n++] = '0';
+  int drop = 0;  // trailing decimals beyond the minimum that are zero
+  while (drop < p.maxDecimals - p.minDecimals && digits[drop] == '0') ++drop;
+  bool allZero = true;
+  for (int k = 0; k < n; ++k)
+    if (digits[k] != '0') allZero = false;
+  int len = 0;
+  if (negative && !allZero) buf[len++] = '-';
+  for (int k = n - 1; k >= p.maxDecimals; --k) buf[len++] = digits[k];
+  const int decimals = p.maxDecimals - drop;
+  if (decimals > 0) {
+    buf[len++] = '.';
+    for (int k = p.maxDecimals - 1; k >= drop; --k) buf[len++] = digits[k];
+  }
+  return len;
+}
+
+// Exact rounding through the shortest decimal expansion that is long enough.
+int slowFormat(char* buf, double x, const NumberPattern& p) {
+  char tmp[512];
+  // 40 extra decimals resolve every half of a double of a sane size exactly;
+  // beyond that to_chars is exact anyway.
+  const auto r = std::to_chars(tmp, tmp + sizeof tmp, std::fabs(x), std::chars_format::fixed,
+                               p.maxDecimals + 40);
+  if (r.ec != std::errc()) {
+    std::memcpy(buf, "0", 1);
+    return 1;
+  }
+  std::string s(tmp, r.ptr);
+  const size_t dot = s.find('.');
+  std::string kept = s.substr(0, dot) + s.substr(dot + 1, static_cast<size_t>(p.maxDecimals));
+  const std::string rest = s.substr(dot + 1 + static_cast<size_t>(p.maxDecimals));
+  const bool up = !rest.empty() && rest[0] >= '5';
+  if (up) {
+    int k = static_cast<int>(kept.size()) - 1;
+    while (k >= 0 && kept[static_cast<size_t>(k)] == '9') kept[static_cast<size_t>(k--)] = '0';
+    if (k < 0) kept.insert(kept.begin(), '1');
+    else ++kept[static_cast<size_t>(k)];
+  }
+  // Lay the digits out as the fast path does, without the 64-bit limit.
+  while (static_cast<int>(kept.size()) < p.maxDecimals + p.minIntDigits) kept.insert(kept.begin(), '0');
+  size_t intLen = kept.size() - static_cast<size_t>(p.maxDecimals);
+  size_t lead = 0;
+  while (lead + 1 < intLen && kept[lead] == '0' && static_cast<int>(intLen - lead) > p.minIntDigits) ++lead;
+  std::string out;
+  if (std::signbit(x) && kept.find_first_not_of('0') != std::string::npos) out.push_back('-');
+  out.append(kept, lead, intLen - lead);
+  int decimals = p.maxDecimals;
+  while (decimals > p.minDecimals && kept[intLen + static_cast<size_t>(decimals) - 1] == '0') --decimals;
+  if (decimals > 0) {
+    out.push_back('.');
+    out.append(kept, intLen, static_cast<size_t>(decimals));
+  }
+  const size_t len = std::min<size_t>(out.size(), 63);
+  std::memcpy(buf, out.data(), len);
+  return static_cast<int>(len);
+}
+
+}  // namespace
+
+int formatNumberTo(char* buf, double x, const NumberPattern& p) {
+  if (!std::isfinite(x)) return slowFormat(buf, 0.0, p);
+  const double scale = kPow10[p.maxDecimals];
+  const double a = std::fabs(x);
+  const double prod = a * scale;
+  if (prod < 4503599627370496.0) {  // 2^52: the fraction of prod is exact below this
+    // prod + err is exactly a * 10^d; err is at most half an ulp of prod.
+    const double err = std::fma(a, scale, -prod);
+    const double whole = std::floor(prod);
+    const double frac = prod - whole;
+    bool up = frac > 0.5 || (frac == 0.5 && err >= 0.0);
+    if (frac == 0.0 && err < 0.0) {
+      // a * 10^d lies just below an integer: it rounds to that integer.
+      up = false;
+    }
+    const auto units = static_cast<std::uint64_t>(whole) + (up ? 1u : 0u);
+    return layout(buf, std::signbit(x), units, p);
+  }
+  return slowFormat(buf, x, p);
+}
+
+void appendNumber(std::string& out, double x, const NumberPattern& p) {
+  char buf[64];
+  const int n = formatNumberTo(buf, x, p);
+  out.append(buf, static_cast<size_t>(n));
+}
+
+std::string formatNumber(double x, const NumberPattern& p) {
+  std::string s;
+  appendNumber(s, x, p);
+  return s;
+}
+
+std::string plainNumber(double x) {
+  if (x == 0.0) return " 0";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.15G", x);
+  std::string s(buf);
+  // Fixed notation where it stays short; drop the trailing zeros %G keeps none of.
+  if (s.find('E') != std::string::npos) {
+    const double a = std::fabs(x);
+    if (a >= 1e-4 && a < 1e15) {
+      std::snprintf(buf, sizeof buf, "%.15f", x);
+      s = buf;
+      if (s.find('.') != std::string::npos) {
+        while (s.back() == '0') s.pop_back();
+        if (s.back() == '.') s.pop_back();
+      }
+    }
+  }
+  if (s[0] != '-') s.insert(s.begin(), ' ');
+  return s;
+}
+
+}  // namespace qv

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "text/NumberText.h"
+
+namespace qv {
+namespace {
+
+struct ValCase {
+  const char* text;
+  double expected;
+};
+
+TEST(Val, ReadsTheNumberAtTheStart) {
+  const ValCase cases[] = {
+      {"", 0},           {" 0.3", 0.3},      {" 1,5", 1},         {" abc", 0},
+      {"1 2 3", 123},    {"\t-4.5\n", -4.5}, {"+7", 7},           {".5", 0.5},
+      {"-.25x", -0.25},  {"1e3", 1000},      {"2.5E-2", 0.025},   {"1D2", 100},
+      {"3e", 3},         {"3e+", 3},         {"1.2.3", 1.2},      {"--1", 0},
+      {" f = 250", 0},   {"20320", 20320},   {"-20320", -20320},  {"12abc", 12},
+      {"&HFFFF", -1},    {"&HD800", -10240}, {"&h378", 888},      {" &H03F8", 1016},
+      {"&H7FFF", 32767}, {"&H8000", -32768}, {"&H10000", 65536},  {"&HFFFFFFFF", -1},
+      {"&H0FFFF", 65535}, {"&H", 0},         {"& H10", 16},        {"&H 1 0", 16},
+      {"&O17", 15},      {"&o177777", -1},   {"&HZZ", 0},         {"1\r", 1},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(val(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(Rounding, HalvesToEvenAndHalfUp) {
+  struct Case {
+    double x;
+    std::int64_t even, up;
+  };
+  const Case cases[] = {{2.5, 2, 3},   {3.5, 4, 4},   {-2.5, -2, -2}, {-3.5, -4, -3},
+                        {0.49, 0, 0},  {1.5, 2, 2},   {-0.5, 0, 0},   {10.51, 11, 11},
+                        {-1.2, -1, -1}, {1e9 + 0.5, 1000000000, 1000000001}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(roundhalfeven(c.x), c.even) << c.x;
+    EXPECT_EQ(roundhalfup(c.x), c.up) << c.x;
+  }
+}
+
+TEST(Patterns, FormatLikeTheFixedPatterns) {
+  using namespace patterns;
+  struct Case {
+    double x;
+    NumberPattern p;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {0, kFixed4, "0.0000"},
+      {1.23456, kFixed4, "1.2346"},
+      {-1.5, kFixed4, "-1.5000"},
+      {10000.12346, kFixed4, "10000.1235"},
+      {-0.00001, kFixed4, "0.0000"},
+      {0.00005, kFixed4, "0.0001"},  // the double lies just above the half
+      {0.3, kUpTo4, "0.3"},
+      {0.01, kUpTo4, "0.01"},
+      {2, kUpTo4, "2.0"},
+      {-0.12344, kUpTo4, "-0.1234"},
+      {0.99996, kUpTo4, "1.0"},
+      {0.125, kFixed2, "0.13"},  // an exact half goes away from zero
+      {-0.125, kFixed2, "-0.13"},
+      {2.5, kInteger, "3"},
+      {99.4, kInteger, "99"},
+      {0.5, kInteger, "1"},
+      {700, kThreeDotOne, "700.0"},
+      {50, kThreeDotOne, "050.0"},
+      {7.25, kFixed1, "7.3"},
+      {1.0 / 3, kUpTo12, "0.333333333333"},
+      {0.1f, kUpTo12, "0.10000000149"},
+      {38.8380126953125, kUpTo12, "38.838012695313"},
+      {0.5, kUpTo12, "0.5"},
+      {123456789012.0, kUpTo4, "123456789012.0"},
+      {1e20, kFixed4, "100000000000000000000.0000"},
+      {-1e20, kUpTo4, "-100000000000000000000.0"},
+      {0.0005, kFixed3, "0.001"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatNumber(c.x, c.p), c.expected) << c.x;
+}
+
+// True when x times 10^decimals lies exactly halfway between two integers;
+// there the patterns go away from zero and to_chars to the even digit.
+bool exactHalf(double x, int decimals) {
+  char buf[512];
+  auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, decimals + 60);
+  const std::string s(buf, r.ptr);
+  const std::string tail = s.substr(s.find('.') + 1 + static_cast<size_t>(decimals));
+  return tail[0] == '5' && tail.find_first_not_of('0', 1) == std::string::npos;
+}
+
+// Away from exact halves the patterns round exactly as the standard library
+// does on the exact binary value.
+TEST(Patterns, AgreeWithToCharsOnRandomValues) {
+  std::mt19937_64 rng(42);
+  std::uniform_real_distribution<double> mag(-6, 6);
+  std::uniform_int_distribution<int> sign(0, 1);
+  const NumberPattern fixed[] = {patterns::kFixed4, patterns::kFixed2, patterns::kFixed3};
+  for (int i = 0; i < 200000; ++i) {
+    const double x = (sign(rng) ? -1 : 1) * std::pow(10.0, mag(rng));
+    for (const auto& p : fixed) {
+      if (exactHalf(x, p.maxDecimals)) continue;
+      char buf[128];
+      auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed, p.maxDecimals);
+      std::string expected(buf, r.ptr);
+      if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-')
+        expected.erase(0, 1);
+      ASSERT_EQ(formatNumber(x, p), expected) << x;
+    }
+    // Twelve decimals of a single, as the solid export writes them.
+    const double f = static_cast<float>(x);
+    if (exactHalf(f, 12)) continue;
+    char buf[128];
+    auto r = std::to_chars(buf, buf + sizeof buf, f, std::chars_format::fixed, 12);
+    std::string expected(buf, r.ptr);
+    while (expected.back() == '0' && expected[expected.size() - 2] != '.') expected.pop_back();
+    if (expected.find_first_not_of("-0.") == std::string::npos && expected[0] == '-')
+      expected.erase(0, 1);
+    ASSERT_EQ(formatNumber(f, patterns::kUpTo12), expected) << f;
+  }
+}
+
+TEST(Patterns, IgnoreTheLocale) {
+  const char* found = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  if (!found) found = std::setlocale(LC_ALL, "fr_FR.UTF-8");
+  EXPECT_EQ(formatNumber(1.5, patterns::kFixed4), "1.5000");
+  EXPECT_EQ(plainNumber(-0.25), "-0.25");
+  EXPECT_DOUBLE_EQ(val("1.5"), 1.5);
+  std::setlocale(LC_ALL, "C");
+}
+
+TEST(PlainNumber, LeadingBlankForNonNegative) {
+  struct Case {
+    double x;
+    const char* expected;
+  };
+  const Case cases[] = {{0, " 0"},          {12.5, " 12.5"},  {-0.25, "-0.25"},
+                        {1.0 / 3, " 0.333333333333333"},     {3, " 3"},
+                        {-2000, "-2000"},   {1e20, " 1E+20"}, {0.0001, " 0.0001"}};
+  for (const auto& c : cases) EXPECT_EQ(plainNumber(c.x), c.expected) << c.x;
+}
+
+}  // namespace
+}  // namespace qv

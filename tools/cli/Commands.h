@@ -1,0 +1,18 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace qv::cli {
+
+// What every subcommand receives: its arguments (without the subcommand's
+// name and without --app-dir) and the application folder.
+struct Invocation {
+  std::vector<std::string> args;
+  std::filesystem::path appFolder;
+};
+
+int settingsCommand(const Invocation& inv);
+
+}  // namespace qv::cli
