@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace qv {
+
+// A height above this marks a sample without a valid measurement.
+inline constexpr float kInvalidHeight = 8000.0f;
+
+// The scanned heights, indexed column then row, with the scan's geometry.
+struct HeightGrid {
+  float gridysize = 0;  // scan area along Y (the step axis)
+  float gridxsize = 0;  // scan area along X (the line axis)
+  float gridyres = 0;   // spacing between lines
+  float gridxres = 0;   // spacing between samples of a line
+  int gridrows = 0;
+  int gridsamples = 0;  // samples per stroke, run-up included
+  int gridskip = 0;     // samples of the run-up at each end
+  float zmin = 0;
+  float zmax = 0;
+
+  int columns() const { return gridsamples - 2 * gridskip; }
+
+  // Sizes the grid for the current geometry, all heights 0.
+  void allocate() { z.assign(static_cast<size_t>(columns()) * static_cast<size_t>(gridrows), 0.0f); }
+  float& at(int col, int row) { return z[static_cast<size_t>(col) * static_cast<size_t>(gridrows) + static_cast<size_t>(row)]; }
+  float at(int col, int row) const { return z[static_cast<size_t>(col) * static_cast<size_t>(gridrows) + static_cast<size_t>(row)]; }
+
+  std::vector<float> z;  // column-major: (col, row) at col * gridrows + row
+};
+
+}  // namespace qv
