@@ -16,7 +16,8 @@ namespace {
 using test::readFile;
 using test::TempFolder;
 
-const std::filesystem::path kGolden = std::filesystem::path(QUORVANE_SOURCE_DIR) / "tests/unit/data/golden";
+const std::filesystem::path kGolden =
+    std::filesystem::path(QUORVANE_SOURCE_DIR) / "tests/unit/data/golden";
 
 HeightGrid readGolden(const std::string& name) {
   HeightGrid grid;
@@ -46,7 +47,8 @@ TEST(Export, MatchesTheGoldenFiles) {
       {"two_by_two.dat",
        {"two_by_two.raw", "two_by_two.stl", "two_by_two.dxf", "two_by_two.doc", "two_by_two.bmp"}},
       // 4 x 4 with one invalid value in the middle and an 8000 (valid) in a corner.
-      {"invalid_middle.dat", {"invalid_middle.raw", "invalid_middle.stl", "invalid_middle.dxf", "invalid_middle.doc"}},
+      {"invalid_middle.dat",
+       {"invalid_middle.raw", "invalid_middle.stl", "invalid_middle.dxf", "invalid_middle.doc"}},
       // The alternating diagonal over odd and even rows with an invalid first cell.
       {"diagonal_flag.dat", {"diagonal_flag.raw"}},
       // Stride 16 with one padding byte; an invalid point is black; a grey of exactly .5 rounds up.
@@ -54,7 +56,8 @@ TEST(Export, MatchesTheGoldenFiles) {
   };
   for (const auto& c : cases) {
     const HeightGrid grid = readGolden(c.input);
-    for (const char* out : c.outputs) EXPECT_EQ(exported(grid, out), readFile(kGolden / out)) << out;
+    for (const char* out : c.outputs)
+      EXPECT_EQ(exported(grid, out), readFile(kGolden / out)) << out;
   }
 }
 
@@ -111,7 +114,8 @@ TEST(Export, RowPositionGoesFirstInDxfAndStlAndColumnPositionFirstInRaw) {
   const auto dxf = lines(exported(g, "a.dxf"));
   EXPECT_EQ(dxf[4 + 3 * 8 + 3], "0.05");  // group 10 of the fourth point
   EXPECT_EQ(dxf[4 + 3 * 8 + 5], "0.1");   // group 20
-  EXPECT_EQ(lines(exported(g, "a.stl"))[3], "  vertex 0.050000000745 0.10000000149 -0.012500000186");
+  EXPECT_EQ(lines(exported(g, "a.stl"))[3],
+            "  vertex 0.050000000745 0.10000000149 -0.012500000186");
   EXPECT_EQ(lines(exported(g, "a.raw"))[1].substr(0, 16), " 0.1 0.05 -0.012");
 }
 
@@ -121,9 +125,9 @@ TEST(Export, GreyLevelsAreClampedAndAFlatGridIsBlack) {
     int grey;
   };
   const Case cases[] = {
-      {0, 0, 1, 0},        {1, 0, 1, 255},      {0.5f, 0, 1, 128},   {0.25f, 0, 1, 64},
-      {-1, 0, 1, 0},       {2, 0, 1, 255},      {9000, 0, 1, 0},     {8000, 0, 8000, 255},
-      {3, 3, 3, 0},        {0, 5000, -5000, 0}, {1, 2, 1, 0},        {-0.3f, -0.3f, 0.5f, 0},
+      {0, 0, 1, 0},  {1, 0, 1, 255},      {0.5f, 0, 1, 128}, {0.25f, 0, 1, 64},
+      {-1, 0, 1, 0}, {2, 0, 1, 255},      {9000, 0, 1, 0},   {8000, 0, 8000, 255},
+      {3, 3, 3, 0},  {0, 5000, -5000, 0}, {1, 2, 1, 0},      {-0.3f, -0.3f, 0.5f, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(greyLevel(c.z, c.zmin, c.zmax), c.grey) << c.z << " in " << c.zmin << ".." << c.zmax;
@@ -135,10 +139,11 @@ TEST(Export, ChoosesTheFormatByTheLastFourCharacters) {
     std::optional<ExportFormat> format;
   };
   const Case cases[] = {
-      {"scan.raw", ExportFormat::Raw},   {"SCAN.DXF", ExportFormat::Dxf},   {"x.Bmp", ExportFormat::Bitmap},
-      {"a.b.stl", ExportFormat::Stl},    {"t.doc", ExportFormat::AsciiTable}, {"scan.txt", std::nullopt},
-      {"scan.docx", std::nullopt},       {"raw", std::nullopt},             {".raw", ExportFormat::Raw},
-      {"scan", std::nullopt},
+      {"scan.raw", ExportFormat::Raw},     {"SCAN.DXF", ExportFormat::Dxf},
+      {"x.Bmp", ExportFormat::Bitmap},     {"a.b.stl", ExportFormat::Stl},
+      {"t.doc", ExportFormat::AsciiTable}, {"scan.txt", std::nullopt},
+      {"scan.docx", std::nullopt},         {"raw", std::nullopt},
+      {".raw", ExportFormat::Raw},         {"scan", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(exportFormatFor(c.name), c.format) << c.name;
 }
@@ -160,7 +165,8 @@ TEST(Export, ReportsProgressBeforeEachRowAndLetsEventsRunEvery50Rows) {
     int firstRow;
     int eventRuns;
   };
-  const Case cases[] = {{"a.doc", 0, 3}, {"a.dxf", 0, 3}, {"a.bmp", 0, 3}, {"a.raw", 1, 2}, {"a.stl", 1, 2}};
+  const Case cases[] = {
+      {"a.doc", 0, 3}, {"a.dxf", 0, 3}, {"a.bmp", 0, 3}, {"a.raw", 1, 2}, {"a.stl", 1, 2}};
   for (const auto& c : cases) {
     CountingEvents events;
     std::vector<double> progress;

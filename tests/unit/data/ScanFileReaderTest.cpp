@@ -32,19 +32,49 @@ struct GoodCase {
 TEST(ScanFileReader, ReadsGoodFiles) {
   const GoodCase cases[] = {
       {"range ignores the invalid 9000",
-       crlf({"0.3000", "0.2000", "0.1000", "0.1000", "2", "3", "0.1", "0.2", "9000", "-0.3", "0.0", "0.5"}), 2, 3,
-       -0.3f, 0.5f, {0.1f, 0.2f, 9000, -0.3f, 0.0f, 0.5f}},
+       crlf({"0.3000", "0.2000", "0.1000", "0.1000", "2", "3", "0.1", "0.2", "9000", "-0.3", "0.0",
+             "0.5"}),
+       2,
+       3,
+       -0.3f,
+       0.5f,
+       {0.1f, 0.2f, 9000, -0.3f, 0.0f, 0.5f}},
       {"first value is the smallest, 8000 is valid",
-       crlf({"1", "1", "0.5", "0.5", "2", "2", "-2.5", "0", "8000", "1"}), 2, 2, -2.5f, 8000, {-2.5f, 0, 8000, 1}},
-      {"single row", crlf({"0.1", "0.3", "0.1", "0.1", "1", "3", "0.1234", "-0.0001", "10000.1234"}), 1, 3, -0.0001f,
-       0.1234f, {0.1234f, -0.0001f, 10000.1234f}},
+       crlf({"1", "1", "0.5", "0.5", "2", "2", "-2.5", "0", "8000", "1"}),
+       2,
+       2,
+       -2.5f,
+       8000,
+       {-2.5f, 0, 8000, 1}},
+      {"single row",
+       crlf({"0.1", "0.3", "0.1", "0.1", "1", "3", "0.1234", "-0.0001", "10000.1234"}),
+       1,
+       3,
+       -0.0001f,
+       0.1234f,
+       {0.1234f, -0.0001f, 10000.1234f}},
       {"commas and bare line feeds", "1,2,0.5,0.5\n2,2\n1,2,\n3 ,  4\n", 2, 2, 1, 4, {1, 2, 3, 4}},
-      {"values after the last one are ignored", crlf({"1", "1", "1", "1", "1", "1", "7", "8", "junk"}), 1, 1, 7, 7,
+      {"values after the last one are ignored",
+       crlf({"1", "1", "1", "1", "1", "1", "7", "8", "junk"}),
+       1,
+       1,
+       7,
+       7,
        {7}},
-      {"no valid value at all", crlf({"1", "1", "1", "1", "1", "2", "9000", "8000.01"}), 1, 2, 5000, -5000,
+      {"no valid value at all",
+       crlf({"1", "1", "1", "1", "1", "2", "9000", "8000.01"}),
+       1,
+       2,
+       5000,
+       -5000,
        {9000, 8000.01f}},
-      {"fractional counts round half to even", crlf({"1", "1", "1", "1", "2.5", "1.5", "1", "2", "3", "4"}), 2, 2, 1,
-       4, {1, 2, 3, 4}},
+      {"fractional counts round half to even",
+       crlf({"1", "1", "1", "1", "2.5", "1.5", "1", "2", "3", "4"}),
+       2,
+       2,
+       1,
+       4,
+       {1, 2, 3, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -63,9 +93,11 @@ TEST(ScanFileReader, ReadsGoodFiles) {
     EXPECT_EQ(grid.zmin, c.zmin);
     EXPECT_EQ(grid.zmax, c.zmax);
     for (int i = 0; i < c.rows; ++i)
-      for (int j = 0; j < c.cols; ++j) EXPECT_EQ(grid.at(j, i), c.rowMajor[static_cast<size_t>(i * c.cols + j)]);
+      for (int j = 0; j < c.cols; ++j)
+        EXPECT_EQ(grid.at(j, i), c.rowMajor[static_cast<size_t>(i * c.cols + j)]);
     ASSERT_EQ(progress.size(), static_cast<size_t>(c.rows));
-    for (int i = 0; i < c.rows; ++i) EXPECT_DOUBLE_EQ(progress[static_cast<size_t>(i)], (i + 1.0) / c.rows);
+    for (int i = 0; i < c.rows; ++i)
+      EXPECT_DOUBLE_EQ(progress[static_cast<size_t>(i)], (i + 1.0) / c.rows);
   }
 }
 
@@ -115,7 +147,8 @@ TEST(ScanFileReader, RefusesBadFilesWithTheMessage) {
     EXPECT_FALSE(readScanFile(dir / "s.dat", grid, op));
     op.verifyDone();
     // Whatever failed, the counts describe the heights held.
-    EXPECT_EQ(grid.z.size(), static_cast<size_t>(grid.columns()) * static_cast<size_t>(grid.gridrows));
+    EXPECT_EQ(grid.z.size(),
+              static_cast<size_t>(grid.columns()) * static_cast<size_t>(grid.gridrows));
   }
 }
 

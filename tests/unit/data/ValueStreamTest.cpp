@@ -84,8 +84,14 @@ TEST(ValueStream, ReadsDoublesAndTheirWrittenForms) {
     const char* text;
     double value;
   };
-  const Case cases[] = {{"0.3000", 0.3},  {"+2", 2},     {"-0.0125", -0.0125}, {".5", 0.5},
-                        {"5.", 5},        {"1E3", 1000}, {"2.5d-2", 0.025},    {"12345678901234567890123", 1.2345678901234568e22},
+  const Case cases[] = {{"0.3000", 0.3},
+                        {"+2", 2},
+                        {"-0.0125", -0.0125},
+                        {".5", 0.5},
+                        {"5.", 5},
+                        {"1E3", 1000},
+                        {"2.5d-2", 0.025},
+                        {"12345678901234567890123", 1.2345678901234568e22},
                         {"0.1e-400", 0}};
   std::string file;
   for (const auto& c : cases) file += std::string(c.text) + "\n";
@@ -99,7 +105,8 @@ TEST(ValueStream, ReadsDoublesAndTheirWrittenForms) {
 }
 
 TEST(ValueStream, RefusesWhatIsNoNumber) {
-  const char* bad[] = {"abc", "1.2.3", "-", ".", "1e", "1e+", "0x10", "nan", "inf", "1,,2", ",1", "1e400", "--1"};
+  const char* bad[] = {"abc", "1.2.3", "-",    ".",  "1e",    "1e+", "0x10",
+                       "nan", "inf",   "1,,2", ",1", "1e400", "--1"};
   for (const char* text : bad) {
     StreamOver in(text);
     ValueStream s(in.file());
