@@ -103,7 +103,9 @@ BENCHMARK_CAPTURE(BM_Export, raw, "grid.raw")->Unit(benchmark::kMillisecond)->Us
 BENCHMARK_CAPTURE(BM_Export, stl, "grid.stl")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, bitmap, "grid.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReadDataFile(benchmark::State& state) {
+// `sameGrid`: the program keeps one grid and reads into it again; otherwise
+// every read starts with a grid that has no memory yet (the first Open Scan).
+void BM_ReadDataFile(benchmark::State& state, bool sameGrid) {
   const auto dir = benchFolder();
   const auto file = dir / "grid.dat";
   if (!writeGrid(file)) {
@@ -111,8 +113,10 @@ void BM_ReadDataFile(benchmark::State& state) {
     return;
   }
   qv::ConsoleOperator op;
+  qv::HeightGrid kept;
   for (auto _ : state) {
-    qv::HeightGrid grid;
+    qv::HeightGrid fresh;
+    qv::HeightGrid& grid = sameGrid ? kept : fresh;
     if (!qv::readScanFile(file, grid, op)) state.SkipWithError("read failed");
     benchmark::DoNotOptimize(grid.z.data());
   }
@@ -121,7 +125,8 @@ void BM_ReadDataFile(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadDataFile, fresh_grid, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadDataFile, same_grid, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The formatter alone, on heights of the grid's kind.
 void BM_FormatNumber(benchmark::State& state, qv::NumberPattern p) {
