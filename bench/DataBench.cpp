@@ -89,12 +89,17 @@ void BM_Export(benchmark::State& state, const char* name) {
   const auto file = dir / name;
   const auto format = *qv::exportFormatFor(name);
   std::string error;
+  std::uintmax_t bytes = 0;
   for (auto _ : state) {
     if (!qv::exportGrid(grid, format, file, {}, error)) state.SkipWithError(error.c_str());
+    // The solid takes gigabytes: never hold two of them in memory.
+    state.PauseTiming();
+    bytes = std::filesystem::file_size(file);
+    std::filesystem::remove(file);
+    state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(std::filesystem::file_size(file)));
-  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
   std::filesystem::remove_all(dir);
 }
 BENCHMARK_CAPTURE(BM_Export, table, "grid.doc")->Unit(benchmark::kMillisecond)->UseRealTime();
