@@ -1,5 +1,6 @@
 #include "data/ScanFileReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -113,26 +114,24 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
 
   float* const z = grid.z.data();
   const size_t stride = static_cast<size_t>(rows);
+  std::vector<float> row(static_cast<size_t>(cols));
   float lo = grid.zmin;
   float hi = grid.zmax;
   for (int i = 0; i < rows; ++i) {
     hooks.beforeRow(i);
+    const int got = in.nextFloats(row.data(), cols);
     float* cell = z + i;
-    for (int j = 0; j < cols; ++j, cell += stride) {
-      float v;
-      if (in.nextFloat(v) != ValueStream::Status::Ok) {
-        grid.zmin = lo;
-        grid.zmax = hi;
-        return false;
-      }
+    for (int j = 0; j < got; ++j, cell += stride) {
+      const float v = row[static_cast<size_t>(j)];
       if (v <= kInvalidHeight) {
-        if (v < lo) lo = v;
-        if (v > hi) hi = v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
       }
       *cell = v;
     }
     grid.zmin = lo;
     grid.zmax = hi;
+    if (got < cols) return false;
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
   }
   return true;

@@ -1,7 +1,9 @@
 #include "data/ValueStream.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -102,7 +104,7 @@ bool quickDouble(const Decimal& d, double& value) {
   return true;
 }
 
-bool quickFloat(const Decimal& d, float& value) {
+bool floatOf(const Decimal& d, float& value) {
   if (d.exact && d.mantissa <= (1u << 24) && d.exponent >= -10 && d.exponent <= 10) {
     // Both operands are exact in single precision: one correctly rounded step.
     const float m = static_cast<float>(d.mantissa);
@@ -126,7 +128,95 @@ bool quickFloat(const Decimal& d, float& value) {
   return true;
 }
 
+constexpr std::ptrdiff_t kQuickRoom = 64;
+
+bool separator(char c) {
+  constexpr std::uint64_t kBits =
+      (1ull << '\t') | (1ull << '\n') | (1ull << '\r') | (1ull << ' ') | (1ull << ',');
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ',' && ((kBits >> u) & 1u) != 0;
+}
+
+// Four decimal digits, as a data file's "0.0000" has after the full stop,
+// checked and converted at once (the first digit in the lowest byte).
+bool fourDigits(std::uint32_t w) {
+  return (w & 0xF0F0F0F0u) == 0x30303030u && ((w + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+}
+std::uint32_t valueOfFour(std::uint32_t w) {
+  w -= 0x30303030u;
+  w = w * 10 + (w >> 8);  // bytes 0 and 2: the two-digit pairs
+  return ((w & 0x00FF00FFu) * (1u + (100u << 16))) >> 16;
+}
+
+// The value a data file is made of ("-0.1234" after a line end), read in
+// place from a block with at least kQuickRoom bytes left: at most 7 digits
+// are exact in single precision, so one division rounds correctly. Returns
+// where the value ends, or nullptr to leave it to the general path.
+[[gnu::always_inline]] inline const char* commonValue(const char* p, float& value) {
+  if (*p == '\r') ++p;
+  if (*p == '\n') ++p;
+  const bool negative = *p == '-';
+  p += negative;
+  std::uint32_t m = 0;
+  const char* const d0 = p;
+  if (isDigit(p[0]) && p[1] == '.') {
+    m = static_cast<std::uint32_t>(*p++ - '0');  // heights are mostly below 10
+  } else {
+    while (isDigit(*p) && p - d0 < 8) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0');
+  }
+  const auto intDigits = p - d0;
+  std::ptrdiff_t fraction = 0;
+  if (*p == '.') {
+    const char* const f = ++p;
+    std::uint32_t four = 0;
+    if constexpr (std::endian::native == std::endian::little) std::memcpy(&four, f, 4);
+    if (std::endian::native == std::endian::little && fourDigits(four) && !isDigit(f[4])) {
+      m = m * 10000 + valueOfFour(four);
+      p += 4;
+    } else {
+      while (isDigit(*p) && p - f < 8) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    }
+    fraction = p - f;
+  }
+  const auto digits = intDigits + fraction;
+  if (digits == 0 || digits > 7 || !separator(*p)) return nullptr;
+  const float v = static_cast<float>(m) / kPow10f[fraction];
+  value = negative ? -v : v;
+  return p;
+}
+
 }  // namespace
+
+ValueStream::Status ValueStream::nextFloat(float& value) {
+  if (static_cast<std::ptrdiff_t>(end_ - pos_) >= kQuickRoom) {
+    if (const char* e = commonValue(buf_.data() + pos_, value)) {
+      pos_ = static_cast<size_t>(e - buf_.data());
+      commaAllowed_ = true;
+      return Status::Ok;
+    }
+  }
+  return nextFloatInGeneral(value);
+}
+
+int ValueStream::nextFloats(float* out, int count) {
+  int k = 0;
+  while (k < count) {
+    const char* p = buf_.data() + pos_;
+    const char* const end = buf_.data() + end_;
+    const int first = k;
+    while (k < count && end - p >= kQuickRoom) {
+      const char* e = commonValue(p, out[k]);
+      if (!e) break;
+      p = e;
+      ++k;
+    }
+    pos_ = static_cast<size_t>(p - buf_.data());
+    if (k > first) commaAllowed_ = true;
+    if (k == count || nextFloatInGeneral(out[k]) != Status::Ok) break;
+    ++k;
+  }
+  return k;
+}
 
 ValueStream::ValueStream(std::FILE* file) : file_(file), buf_(kBlock) {}
 
@@ -202,7 +292,7 @@ ValueStream::Status ValueStream::nextFloatInGeneral(float& value) {
   if (s != Status::Ok) return s;
   Decimal d;
   if (!split(b, e, d)) return Status::Bad;
-  if (quickFloat(d, value)) return Status::Ok;
+  if (floatOf(d, value)) return Status::Ok;
   return slowParse(b, e, value) ? Status::Ok : Status::Bad;
 }
 
