@@ -23,15 +23,9 @@ struct HeightGrid {
   int columns() const { return gridsamples - 2 * gridskip; }
 
   // Sizes the grid for the current geometry, all heights 0.
-  void allocate() {
-    z.assign(static_cast<size_t>(columns()) * static_cast<size_t>(gridrows), 0.0f);
-  }
-  float& at(int col, int row) {
-    return z[static_cast<size_t>(col) * static_cast<size_t>(gridrows) + static_cast<size_t>(row)];
-  }
-  float at(int col, int row) const {
-    return z[static_cast<size_t>(col) * static_cast<size_t>(gridrows) + static_cast<size_t>(row)];
-  }
+  void allocate() { z.assign(static_cast<size_t>(columns()) * static_cast<size_t>(gridrows), 0.0f); }
+  float& at(int col, int row) { return z[static_cast<size_t>(col) * static_cast<size_t>(gridrows) + static_cast<size_t>(row)]; }
+  float at(int col, int row) const { return z[static_cast<size_t>(col) * static_cast<size_t>(gridrows) + static_cast<size_t>(row)]; }
 
   std::vector<float> z;  // column-major: (col, row) at col * gridrows + row
 };
