@@ -137,6 +137,51 @@ TEST(ValueStream, ReadsAcrossBlockBoundaries) {
   EXPECT_EQ(s.consumed(), file.size());
 }
 
+TEST(ValueStream, ReadsRowsOfValuesAsOneByOne) {
+  // Data-file values, longer ones and other separators mixed, across blocks.
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_real_distribution<double> d(-3, 3);
+  std::string file;
+  const char* separators[] = {"\r\n", "\n", ",", " , ", "\r\n\r\n"};
+  const int n = 250000;
+  for (int k = 0; k < n; ++k) {
+    char buf[64];
+    const int c = kind(rng);
+    if (c < 6)
+      std::snprintf(buf, sizeof buf, "%.4f", d(rng));
+    else if (c == 6)
+      std::snprintf(buf, sizeof buf, "%.4f", 10000 + d(rng));
+    else if (c == 7)
+      std::snprintf(buf, sizeof buf, "%.9g", d(rng));
+    else if (c == 8)
+      std::snprintf(buf, sizeof buf, "%.2e", d(rng));
+    else
+      std::snprintf(buf, sizeof buf, "%d.%d", c, c);
+    file += buf;
+    file += separators[static_cast<size_t>(kind(rng)) % 5];
+  }
+  StreamOver one(file);
+  StreamOver rows(file);
+  ValueStream a(one.file());
+  ValueStream b(rows.file());
+  std::vector<float> row(97);
+  int read = 0;
+  for (;;) {
+    const int got = b.nextFloats(row.data(), static_cast<int>(row.size()));
+    for (int k = 0; k < got; ++k) {
+      float v;
+      ASSERT_EQ(a.nextFloat(v), Status::Ok) << read;
+      ASSERT_EQ(row[static_cast<size_t>(k)], v) << read;
+      ++read;
+    }
+    if (got < static_cast<int>(row.size())) break;
+  }
+  EXPECT_EQ(read, n);
+  float v;
+  EXPECT_EQ(a.nextFloat(v), Status::End);
+}
+
 TEST(ValueStream, RefusesAValueLongerThanAnyNumber) {
   StreamOver in(std::string(3 << 20, '7'));
   ValueStream s(in.file());
