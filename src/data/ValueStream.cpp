@@ -24,10 +24,20 @@ inline bool isDigit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 inline bool endsValue(char c) {
-  return c == '\r' || c == '\n' || c == ',' || c == ' ' || c == '\t';
+  constexpr std::uint64_t kBits =
+      (1ull << '\t') | (1ull << '\n') | (1ull << '\r') | (1ull << ' ') | (1ull << ',');
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ',' && ((kBits >> u) & 1u) != 0;
 }
 
-using Decimal = ValueStream::Decimal;
+// A number split into its decimal parts: mantissa x 10^exponent when
+// `exact`; otherwise more digits were given than the mantissa holds.
+struct Decimal {
+  bool negative = false;
+  std::uint64_t mantissa = 0;
+  int exponent = 0;
+  bool exact = true;
+};
 
 bool split(const char* p, const char* e, Decimal& d) {
   if (p < e && (*p == '+' || *p == '-')) d.negative = *p++ == '-';
@@ -130,13 +140,6 @@ bool floatOf(const Decimal& d, float& value) {
 
 constexpr std::ptrdiff_t kQuickRoom = 64;
 
-bool separator(char c) {
-  constexpr std::uint64_t kBits =
-      (1ull << '\t') | (1ull << '\n') | (1ull << '\r') | (1ull << ' ') | (1ull << ',');
-  const auto u = static_cast<unsigned char>(c);
-  return u <= ',' && ((kBits >> u) & 1u) != 0;
-}
-
 // Four decimal digits, as a data file's "0.0000" has after the full stop,
 // checked and converted at once (the first digit in the lowest byte).
 bool fourDigits(std::uint32_t w) {
@@ -179,7 +182,7 @@ std::uint32_t valueOfFour(std::uint32_t w) {
     fraction = p - f;
   }
   const auto digits = intDigits + fraction;
-  if (digits == 0 || digits > 7 || !separator(*p)) return nullptr;
+  if (digits == 0 || digits > 7 || !endsValue(*p)) return nullptr;
   const float v = static_cast<float>(m) / kPow10f[fraction];
   value = negative ? -v : v;
   return p;

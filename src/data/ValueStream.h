@@ -1,9 +1,7 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace qv {
@@ -17,14 +15,6 @@ namespace qv {
 class ValueStream {
  public:
   enum class Status { Ok, End, Bad };
-  // A number split into its decimal parts: mantissa x 10^exponent when
-  // `exact`; otherwise more digits were given than the mantissa holds.
-  struct Decimal {
-    bool negative = false;
-    std::uint64_t mantissa = 0;
-    int exponent = 0;
-    bool exact = true;
-  };
 
   explicit ValueStream(std::FILE* file);
   Status nextDouble(double& value);
