@@ -10,10 +10,10 @@ inline constexpr float kInvalidHeight = 8000.0f;
 
 // The scanned heights, indexed column then row, with the scan's geometry.
 struct HeightGrid {
-  float gridysize = 0;  // scan area along Y (the step axis)
-  float gridxsize = 0;  // scan area along X (the line axis)
-  float gridyres = 0;   // spacing between lines
-  float gridxres = 0;   // spacing between samples of a line
+  double gridysize = 0;  // scan area along Y (the step axis)
+  double gridxsize = 0;  // scan area along X (the line axis)
+  double gridyres = 0;   // spacing between lines
+  double gridxres = 0;   // spacing between samples of a line
   int gridrows = 0;
   int gridsamples = 0;  // samples per stroke, run-up included
   int gridskip = 0;     // samples of the run-up at each end

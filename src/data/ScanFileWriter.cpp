@@ -1,0 +1,98 @@
+#include "data/ScanFileWriter.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text/NumberText.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char kLineEnd[] = "\r\n";
+
+// The folder entry of a new file must survive a power cut as well as its rows.
+void syncFolder(const std::filesystem::path& file) {
+  std::filesystem::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return;  // best effort: the rows themselves are synced anyway
+  ::fsync(dir);
+  ::close(dir);
+}
+
+}  // namespace
+
+ScanFileWriter::~ScanFileWriter() {
+  if (fd_ >= 0) close();
+}
+
+bool ScanFileWriter::fail(int err) {
+  if (error_.empty()) error_ = "Could not write " + file_.string() + ": " + std::strerror(err);
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  pending_.clear();
+  return false;
+}
+
+bool ScanFileWriter::open(const std::filesystem::path& file, const ScanFileHeader& header) {
+  if (fd_ >= 0) close();
+  file_ = file;
+  error_.clear();
+  pending_.clear();
+  fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) return fail(errno);
+  syncFolder(file);
+  for (double v : {header.ySize, header.xSize, header.yRes, header.xRes}) {
+    appendNumber(pending_, v, patterns::kFixed4);
+    pending_ += kLineEnd;
+  }
+  pending_ += std::to_string(header.rows);
+  pending_ += kLineEnd;
+  pending_ += std::to_string(header.cols);
+  pending_ += kLineEnd;
+  return flushToDisk();
+}
+
+void ScanFileWriter::value(double height) {
+  if (fd_ < 0) return;
+  appendNumber(pending_, height, patterns::kFixed4);
+  pending_ += kLineEnd;
+}
+
+bool ScanFileWriter::endRow() {
+  if (fd_ < 0) return false;
+  return flushToDisk();
+}
+
+bool ScanFileWriter::flushToDisk() {
+  const char* p = pending_.data();
+  size_t left = pending_.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  pending_.clear();
+  while (::fdatasync(fd_) != 0)
+    if (errno != EINTR) return fail(errno);
+  return true;
+}
+
+bool ScanFileWriter::close() {
+  if (fd_ < 0) return false;
+  if (!flushToDisk()) return false;
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) return fail(errno);
+  return true;
+}
+
+}  // namespace qv
