@@ -7,19 +7,19 @@ namespace qv {
 class Clock;
 class EventPump;
 
-// The one shape of every "repeat until ..., letting events run" wait: a pass
-// of work, then pending events (when allowed), until a pass says it is done.
-// The events also run after the last pass, so a handler that was waiting for
-// the end of the motion sees it at once.
+// The one shape of every "repeat ... until ..., letting events run" wait: a
+// pass of work, pending events (when allowed), then the test that ends it.
+// Events run between complete operations only, never inside one.
 class PollLoop {
  public:
   PollLoop(EventPump& events, Clock& clock);
 
-  // Repeats `pass` until it returns true. `letEvents` is asked after every
-  // pass, so a flag such as `instroke` keeps its say while the loop runs.
-  void until(const std::function<bool()>& pass, const std::function<bool()>& letEvents);
-  // Shorthand: events always run between passes.
-  void until(const std::function<bool()>& pass);
+  // Repeats: `pass`, then pending events when `letEvents` allows (asked each
+  // time, so a flag such as `instroke` keeps its say), until `done`.
+  void until(const std::function<void()>& pass, const std::function<bool()>& done,
+             const std::function<bool()>& letEvents);
+  // The same with events after every pass.
+  void until(const std::function<void()>& pass, const std::function<bool()>& done);
 
   // Seconds since the loop began; lets a pass bound what it waits for.
   double elapsed() const;

@@ -5,6 +5,7 @@
 namespace qv {
 
 class Clock;
+class Faults;
 class Lm628Bus;
 class Motion;
 class Operator;
@@ -20,8 +21,8 @@ class Controller {
   static constexpr int kPositionErrorLimit = 2000;
   static constexpr int kDefaultKp = 100, kDefaultKi = 15, kDefaultKd = 1000, kDefaultIl = 15;
 
-  Controller(Lm628Bus& bus, AxisTable& axes, ServoState& state, Motion& motion, Operator& op,
-             Clock& clock);
+  Controller(Lm628Bus& bus, AxisTable& axes, ServoState& state, Motion& motion, Faults& faults,
+             Operator& op, Clock& clock);
 
   // Every present axis reset (or, with `keepposition`, re-initialised keeping
   // its position; axis 3 is always reset), gains and error limit loaded, then
@@ -42,12 +43,15 @@ class Controller {
   void resetpulse();
 
  private:
+  // Waits until a chip whose motor was switched off reports a settled status.
   bool settle(int n);
+  bool timeout();
 
   Lm628Bus& bus_;
   AxisTable& axes_;
   ServoState& state_;
   Motion& motion_;
+  Faults& faults_;
   Operator& op_;
   Clock& clock_;
 };

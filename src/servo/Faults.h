@@ -37,8 +37,16 @@ class Faults {
   // operator told which chip, the bus released. True when there was one.
   bool busfault();
 
-  // " (X-axis)" letter of axis n; axis 3 has none.
-  std::string axisletter(int n) const;
+  // Axis n's trajectory has stopped without reporting its end: drives off,
+  // the operator told.
+  void stalled(int n);
+  // A value for axis n did not fit a register; nothing was sent.
+  void refused(int n);
+
+  // The letter of axis n as the operator knows it; axis 3 has none.
+  std::string letter(int n) const;
+  // "axis #2  (X-axis)", the way the fault messages name an axis.
+  std::string axislabel(int n) const;
 
  private:
   Lm628Bus& bus_;

@@ -9,7 +9,6 @@ class Clock;
 class EventPump;
 class Faults;
 class Lm628Bus;
-class Operator;
 struct AxisTable;
 struct ServoState;
 
@@ -20,12 +19,9 @@ class Motion {
  public:
   static constexpr std::uint8_t kFaultMask = 0xB2;
   static constexpr std::uint8_t kTrajectoryComplete = 0x04;
-  // A wait whose axis shows neither the end of its motion nor any change of
-  // its commanded position for this long has nothing running to wait for.
-  static constexpr double kStallSeconds = 5.0;
 
   Motion(Lm628Bus& bus, const AxisTable& axes, ServoState& state, Faults& faults,
-         EventPump& events, Clock& clock, Operator& op);
+         EventPump& events, Clock& clock);
 
   // Absolute trajectory, not started. False (nothing sent, operator told)
   // when a value does not fit a 32-bit register.
@@ -60,8 +56,8 @@ class Motion {
   double getactual(int n);
 
  private:
-  void sendstop(int n, std::uint8_t word);
-  bool refuse(int n);
+  void sendstop(int n);
+  bool fits(int n, double a, double v, double p);
 
   Lm628Bus& bus_;
   const AxisTable& axes_;
@@ -69,7 +65,6 @@ class Motion {
   Faults& faults_;
   EventPump& events_;
   Clock& clock_;
-  Operator& op_;
 };
 
 }  // namespace qv

@@ -14,5 +14,7 @@ struct Invocation {
 };
 
 int settingsCommand(const Invocation& inv);
+int exportCommand(const Invocation& inv);
+int infoCommand(const Invocation& inv);
 
 }  // namespace qv::cli

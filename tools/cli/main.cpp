@@ -17,6 +17,9 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"settings", "settings [--app-dir DIR]", qv::cli::settingsCommand},
+    {"export", "export IN.dat OUT.ext [OUT2.ext ...]   (.raw .dxf .bmp .stl .doc)",
+     qv::cli::exportCommand},
+    {"info", "info IN.dat", qv::cli::infoCommand},
 };
 
 void usage() {

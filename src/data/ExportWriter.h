@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/AtomicFile.h"
+
+namespace qv {
+
+// The output of an export: bytes gather in a large block that goes to a
+// temporary file beside the target whenever it fills; `finish` renames the
+// temporary over the target. An export that fails or is dropped leaves
+// neither a partial file nor a temporary behind.
+class ExportWriter {
+ public:
+  // Enough for the longest piece an exporter writes at once.
+  static constexpr size_t kMaxPiece = 4096;
+
+  explicit ExportWriter(std::filesystem::path target);
+  bool open();
+
+  // Room for at least `n` (<= kMaxPiece) bytes; `advance` marks them written.
+  char* room(size_t n) {
+    if (capacity_ - used_ < n) drain();
+    return buf_.data() + used_;
+  }
+  void advance(char* end) { used_ = static_cast<size_t>(end - buf_.data()); }
+  void put(std::string_view s) {
+    char* p = room(s.size());
+    std::memcpy(p, s.data(), s.size());
+    advance(p + s.size());
+  }
+
+  bool failed() const { return failed_; }
+  bool finish();
+  // "Could not write <file>: <reason of the system>"
+  std::string error() const;
+
+ private:
+  void drain();
+  AtomicFile file_;
+  std::vector<char> buf_;
+  size_t capacity_;
+  size_t used_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace qv

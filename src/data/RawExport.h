@@ -1,0 +1,13 @@
+#pragma once
+
+#include "data/ExportWriter.h"
+#include "data/HeightGrid.h"
+#include "data/RowHooks.h"
+
+namespace qv {
+
+// RAW triangles (".raw"): "Object1", then two triangles per valid cell, each
+// a line of three X Y z vertices, the diagonal alternating from cell to cell.
+void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks);
+
+}  // namespace qv

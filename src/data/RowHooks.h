@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+
+#include "platform/EventPump.h"
+
+namespace qv {
+
+// What a long read or write of the grid reports while it runs, row by row.
+struct RowHooks {
+  std::function<void()> opened;          // the file is open (the shell shows its status text)
+  std::function<void(double)> progress;  // fraction of the rows done, 0 to 1
+  EventPump* events = nullptr;           // runs before rows 0, 50, 100 ...
+
+  // Every 50 rows pending window events get their turn: often enough to stay
+  // responsive, rarely enough to keep large files fast.
+  void beforeRow(int row) const {
+    if (events && row % 50 == 0) events->runPending();
+  }
+  void reportProgress(double fraction) const {
+    if (progress) progress(fraction);
+  }
+  void reportOpened() const {
+    if (opened) opened();
+  }
+};
+
+}  // namespace qv

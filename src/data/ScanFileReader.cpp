@@ -1,0 +1,144 @@
+#include "data/ScanFileReader.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <system_error>
+
+#include "data/ValueStream.h"
+#include "platform/SystemMemory.h"
+#include "text/NumberText.h"
+
+namespace qv {
+
+namespace {
+
+// A grid this large is made only when the file holds enough values to fill
+// it; smaller grids are made even for a file cut short, so that the rows it
+// does hold end up in the grid.
+constexpr std::uint64_t kGridBytesWithoutProof = 64ull << 20;
+
+class FileCloser {
+ public:
+  explicit FileCloser(std::FILE* f) : f_(f) {}
+  ~FileCloser() {
+    if (f_) std::fclose(f_);
+  }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  std::FILE* f_;
+};
+
+// A count of the header: Long, so a fraction rounds half to even and
+// anything beyond 32 bits is no count.
+bool readCount(ValueStream& in, int& count) {
+  double v;
+  if (in.nextDouble(v) != ValueStream::Status::Ok) return false;
+  if (!(std::fabs(v) < 2147483648.5)) return false;
+  const std::int64_t n = roundhalfeven(v);
+  if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()) return false;
+  count = static_cast<int>(n);
+  return true;
+}
+
+// Whether a grid of `values` heights may be made for a file of `fileBytes`
+// of which `consumed` are read: it must fit in memory, and a large one must be
+// backed by a file that can hold that many values (one character and one
+// separator each).
+bool gridAllowed(std::uint64_t values, std::uint64_t fileBytes, bool fileSizeKnown,
+                 std::uint64_t consumed) {
+  const std::uint64_t bytes = values * sizeof(float);
+  const std::uint64_t memory = physicalMemoryBytes();
+  if (memory > 0 && bytes > memory / 2) return false;
+  if (bytes > std::numeric_limits<size_t>::max() / 2) return false;
+  if (fileSizeKnown && bytes > kGridBytesWithoutProof) {
+    const std::uint64_t left = fileBytes > consumed ? fileBytes - consumed : 0;
+    if (values * 2 - 1 > left) return false;
+  }
+  return true;
+}
+
+bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& hooks) {
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  FileCloser closer(f);
+  ValueStream in(f);
+
+  auto forgetGrid = [&grid] {
+    grid.z.clear();
+    grid.z.shrink_to_fit();
+    grid.gridrows = 0;
+    grid.gridsamples = 0;
+    grid.gridskip = 0;
+  };
+  // Until the new grid is made, the old heights do not match the counts read.
+  auto headerFailed = [&] {
+    forgetGrid();
+    return false;
+  };
+
+  for (double* v : {&grid.gridysize, &grid.gridxsize, &grid.gridyres, &grid.gridxres})
+    if (in.nextDouble(*v) != ValueStream::Status::Ok) return headerFailed();
+  int rows = 0;
+  int cols = 0;
+  if (!readCount(in, rows)) return headerFailed();
+  grid.gridrows = rows;
+  if (!readCount(in, cols)) return headerFailed();
+  grid.gridsamples = cols;
+  grid.gridskip = 0;
+  if (rows <= 0 || cols <= 0) return headerFailed();
+
+  std::error_code ec;
+  const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
+  const std::uint64_t values = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+  if (!gridAllowed(values, fileBytes, !ec, in.consumed())) return headerFailed();
+  try {
+    grid.z.clear();
+    grid.allocate();
+  } catch (const std::bad_alloc&) {
+    return headerFailed();
+  }
+  grid.zmax = -5000;
+  grid.zmin = 5000;
+
+  float* const z = grid.z.data();
+  const size_t stride = static_cast<size_t>(rows);
+  float lo = grid.zmin;
+  float hi = grid.zmax;
+  for (int i = 0; i < rows; ++i) {
+    hooks.beforeRow(i);
+    float* cell = z + i;
+    for (int j = 0; j < cols; ++j, cell += stride) {
+      float v;
+      if (in.nextFloat(v) != ValueStream::Status::Ok) {
+        grid.zmin = lo;
+        grid.zmax = hi;
+        return false;
+      }
+      if (v <= kInvalidHeight) {
+        if (v < lo) lo = v;
+        if (v > hi) hi = v;
+      }
+      *cell = v;
+    }
+    grid.zmin = lo;
+    grid.zmax = hi;
+    hooks.reportProgress(static_cast<double>(i + 1) / rows);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
+                  const RowHooks& hooks) {
+  if (read(file, grid, hooks)) return true;
+  op.message({kReadProblemMessage, Buttons::Ok, Icon::Exclamation, 0, {}});
+  return false;
+}
+
+}  // namespace qv

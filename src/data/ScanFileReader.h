@@ -1,0 +1,30 @@
+#pragma once
+
+#include <filesystem>
+
+#include "data/HeightGrid.h"
+#include "data/RowHooks.h"
+#include "platform/Operator.h"
+
+namespace qv {
+
+// The message of every failed read; its wording is the one users know.
+inline constexpr char kReadProblemMessage[] = "The was a problem reading the file.";
+
+// Reads a scan data file into the grid, the way Open Scan does: the six header
+// values into the geometry (`gridskip` 0), then rows x cols heights, row 0
+// first. Values are separated by line ends or commas; values after the last
+// expected one are ignored. `zmin`/`zmax` cover the values of 8000 or below
+// (5000 and -5000 when there is none). `hooks.progress` gets (row + 1) / rows
+// after each row.
+//
+// On any failure (no such file, a value that is not a number, a file cut
+// short, a header announcing no rows or columns or a grid that cannot be held)
+// the operator sees kReadProblemMessage with the exclamation icon and the
+// result is false. The geometry then holds what was read of the header and
+// the grid what was read of the heights; a grid that was never made is left
+// empty with 0 rows and samples, so that its counts always match its size.
+bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
+                  const RowHooks& hooks = {});
+
+}  // namespace qv

@@ -1,0 +1,80 @@
+#include "data/StlExport.h"
+
+#include <utility>
+
+#include "data/ExportText.h"
+#include "data/FormattedNumbers.h"
+
+namespace qv {
+
+namespace {
+
+// Every coordinate goes out in single precision.
+double single(double v) {
+  return static_cast<float>(v);
+}
+
+struct RowTexts {
+  FormattedNumbers z;
+  char y[64];
+  int yLength = 0;
+
+  void fill(const HeightGrid& grid, int row, int cols) {
+    const NumberPattern& p = patterns::kUpTo12;
+    yLength = formatNumberTo(y, single(row * grid.gridyres), p);
+    z.clear();
+    for (int j = 0; j < cols; ++j) z.add(grid.at(j, row), p);
+  }
+};
+
+}  // namespace
+
+void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
+  const int rows = grid.gridrows;
+  const int cols = grid.columns();
+  FormattedNumbers x;
+  x.clear();
+  for (int j = 0; j < cols; ++j) x.add(single(j * grid.gridxres), patterns::kUpTo12);
+  out.put("solid OBJECT\r\n");
+
+  RowTexts lower;  // row i - 1
+  RowTexts upper;  // row i
+  if (rows > 1) upper.fill(grid, 0, cols);
+  for (int i = 1; i < rows && !out.failed(); ++i) {
+    hooks.reportProgress(static_cast<double>(i + 1) / rows);
+    hooks.beforeRow(i);
+    std::swap(lower, upper);
+    upper.fill(grid, i, cols);
+    // Vertex (a, b): Y(b), X(a), z(a, b); the row position comes first.
+    auto vertex = [&](char* o, int a, const RowTexts& r) {
+      o = putText(o, "  vertex ");
+      std::memcpy(o, r.y, static_cast<size_t>(r.yLength));
+      o += r.yLength;
+      *o++ = ' ';
+      o = x.copy(static_cast<size_t>(a), o);
+      *o++ = ' ';
+      o = r.z.copy(static_cast<size_t>(a), o);
+      return putText(o, "\r\n");
+    };
+    for (int j = 1; j < cols; ++j) {
+      if (grid.at(j, i) > kInvalidHeight || grid.at(j, i - 1) > kInvalidHeight ||
+          grid.at(j - 1, i) > kInvalidHeight || grid.at(j - 1, i - 1) > kInvalidHeight)
+        continue;
+      char* o = out.room(ExportWriter::kMaxPiece);
+      // Both facets split the cell along the diagonal from (j, i-1) to (j-1, i).
+      o = putText(o, "facet normal 0.0 0.0 0.0\r\n outer loop\r\n");
+      o = vertex(o, j, upper);
+      o = vertex(o, j, lower);
+      o = vertex(o, j - 1, upper);
+      o = putText(o, " endloop\r\nendfacet\r\nfacet normal 0.0 0.0 0.0\r\n outer loop\r\n");
+      o = vertex(o, j - 1, lower);
+      o = vertex(o, j - 1, upper);
+      o = vertex(o, j, lower);
+      o = putText(o, " endloop\r\nendfacet\r\n");
+      out.advance(o);
+    }
+  }
+  out.put("endsolid\r\n");
+}
+
+}  // namespace qv

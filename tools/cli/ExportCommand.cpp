@@ -1,0 +1,97 @@
+// quorvane-cli export: a scan data file to one or more export files, read and
+// written exactly as Open Scan and Save As do.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "data/GridExport.h"
+#include "data/ScanFileReader.h"
+#include "platform/ConsoleOperator.h"
+
+namespace qv::cli {
+
+namespace {
+
+// Below this many heights a file is read and written too fast to need a report.
+constexpr long long kProgressFrom = 1000000;
+
+// Shows "<what> NN%" on standard error, once per whole percent.
+class ProgressLine {
+ public:
+  explicit ProgressLine(std::string what) : what_(std::move(what)) {}
+  ~ProgressLine() {
+    if (shown_ >= 0) std::fputc('\n', stderr);
+  }
+  void show(double fraction) {
+    const int percent = static_cast<int>(fraction * 100);
+    if (percent == shown_) return;
+    shown_ = percent;
+    std::fprintf(stderr, "\r%s %3d%%", what_.c_str(), percent);
+    std::fflush(stderr);
+  }
+
+ private:
+  std::string what_;
+  int shown_ = -1;
+};
+
+}  // namespace
+
+int exportCommand(const Invocation& inv) {
+  if (inv.args.size() < 2) {
+    std::fprintf(stderr, "usage: quorvane-cli export IN.dat OUT.ext [OUT2.ext ...]\n");
+    return 2;
+  }
+  std::vector<ExportFormat> formats;
+  for (size_t k = 1; k < inv.args.size(); ++k) {
+    const std::optional<ExportFormat> f = exportFormatFor(inv.args[k]);
+    if (!f) {
+      std::fprintf(
+          stderr,
+          "quorvane-cli export: \"%s\" does not end in .raw, .dxf, .bmp, .stl or .doc; nothing was "
+          "written\n",
+          inv.args[k].c_str());
+      return 2;
+    }
+    formats.push_back(*f);
+  }
+
+  ConsoleOperator op;
+  HeightGrid grid;
+  const bool large = [&] {
+    // The report is for files that take a while; their size tells before the header does.
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(inv.args[0], ec);
+    return !ec && bytes / 8 >= static_cast<std::uintmax_t>(kProgressFrom);
+  }();
+  {
+    std::optional<ProgressLine> line;
+    RowHooks hooks;
+    if (large) {
+      line.emplace("Reading " + inv.args[0]);
+      hooks.progress = [&line](double f) { line->show(f); };
+    }
+    if (!readScanFile(inv.args[0], grid, op, hooks)) return 1;
+  }
+  for (size_t k = 0; k < formats.size(); ++k) {
+    const std::string& name = inv.args[k + 1];
+    std::optional<ProgressLine> line;
+    RowHooks hooks;
+    if (large) {
+      line.emplace("Saving " + name);
+      hooks.progress = [&line](double f) { line->show(f); };
+    }
+    std::string error;
+    if (!exportGrid(grid, formats[k], name, hooks, error)) {
+      line.reset();
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace qv::cli
