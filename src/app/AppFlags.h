@@ -3,9 +3,9 @@
 namespace qv {
 
 // The application-wide state flags of the shell; the scan, the file commands,
-// the jog dialog and the preview read and set them.
+// the jog dialog and the preview read and set them. (`probeok` lives with the
+// probe whose calls it guards: Probe::probeok.)
 struct AppFlags {
-  bool probeok = false;     // the probe library was initialised; probe calls are skipped otherwise
   bool scanning = false;    // a scan is running
   bool havedata = false;    // the height grid holds a finished scan or a file that was read
   bool abortscan = false;   // the operator asked the running scan to stop after its line

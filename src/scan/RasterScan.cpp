@@ -32,7 +32,7 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
   AppFlags& flags = c_.flags;
   const ScanSettings& s = c_.settings;
   flags.abortscan = false;
-  if (flags.probeok) {
+  if (c_.probe.probeok) {
     LensRecord lens{};
     if (c_.probe.FifoGetLens(static_cast<std::uint8_t>(s.lensNumber), lens)) {
       c_.probe.lensmin = lens.minDistance();
@@ -41,7 +41,7 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
       c_.op.tell("'getlens' failed.");
     }
   }
-  if (!flags.probeok) {
+  if (!c_.probe.probeok) {
     c_.op.tell("Measurement failed");
     flags.havedata = true;
     flags.scanning = false;
