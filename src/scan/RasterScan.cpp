@@ -12,6 +12,7 @@
 #include "preview/PreviewCanvas.h"
 #include "preview/Projection.h"
 #include "probe/Probe.h"
+#include "scan/LineStore.h"
 #include "scan/ScanState.h"
 #include "servo/AxisTable.h"
 #include "servo/Servo.h"
@@ -112,6 +113,7 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   state.lastrow = -1;
   state.lastcol = -1;
 
+  LineStore line(grid, out, c_.view, c_.canvas, state, c_.zero.zeroreading + c_.axes.workpos[2]);
   const int axis1 = s.scanaxis1, axis2 = s.scanaxis2;
   const double x0 = state.scanhome1 - plan.d;
   const double xEnd = x0 + plan.strokeLength(area);
@@ -145,7 +147,11 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     startRapid(axis2, y);
     startRapid(axis1, x0);
     c_.probe.FifoGetMeasurements(records_.data(), plan.gridsamples);
-    if (i >= 0) storeLine(i, area, plan, out);
+    // A file that stops taking rows ends the scan after this line.
+    if (i >= 0 && !line.store(i, records_.data())) {
+      c_.op.tell(out.error());
+      flags.abortscan = true;
+    }
     state.lastrow = i;
     faulted = motion.waitmotion(axis2) != 0;
     faulted = motion.waitmotion(axis1) != 0 || faulted;
@@ -156,37 +162,6 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   // After a fault the operator declined to clear, the drives are off: the
   // machine stays where it stopped.
   windUp(&out, faulted && c_.servo.state.abortflag);
-}
-
-void RasterScan::storeLine(int row, const ScanArea& area, const ScanPlan& plan,
-                           ScanFileWriter& out) {
-  HeightGrid& grid = c_.grid;
-  const double reference = c_.zero.zeroreading + c_.axes.workpos[2];
-  const double rowY = row * static_cast<double>(area.yResolution);
-  for (int j = 0; j < plan.cols; ++j) {
-    const MeasurementRecord& r = records_[static_cast<size_t>(plan.gridskip + j)];
-    const double distance = r.distance / 25.4;
-    double h;
-    if (r.status == 0) {
-      h = reference - distance;
-      if (h < grid.zmin) grid.zmin = static_cast<float>(h);
-      if (h > grid.zmax) grid.zmax = static_cast<float>(h);
-    } else {
-      h = reference + 10000 - distance;
-    }
-    float& cell = grid.at(j, row);
-    cell = static_cast<float>(h);
-    out.value(h);
-    double sx = 0, sy = 0;
-    if (projectpoint(c_.view, rowY, j * static_cast<double>(area.xResolution), cell, sx, sy))
-      c_.canvas.plot(sx, sy);
-    c_.state.lastcol = j;
-  }
-  // A file that stops taking rows ends the scan after this line.
-  if (!out.endRow()) {
-    c_.op.tell(out.error());
-    c_.flags.abortscan = true;
-  }
 }
 
 void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>  // ProbeRecords.h uses offsetof without it
 #include <filesystem>
 #include <vector>
 
@@ -56,8 +57,6 @@ class RasterScan {
 
  private:
   void raster(const std::filesystem::path& file, const ScanArea& area, const ScanPlan& plan);
-  // One measured line: heights into the grid, the file and the preview.
-  void storeLine(int row, const ScanArea& area, const ScanPlan& plan, ScanFileWriter& out);
   // Back to the corner, the closing status and the probe's end of measuring.
   void windUp(ScanFileWriter* out, bool controllerOff);
   // A rapid move that waits for its end; true when a servo fault was handled.
