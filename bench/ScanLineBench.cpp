@@ -57,10 +57,10 @@ qv::ScanSettings defaults() {
 }
 
 void BM_LineProcessing(benchmark::State& st) {
-  const int cols = static_cast<int>(st.range(0));
+  const int span = static_cast<int>(st.range(0));
   qv::ScanSettings s = defaults();
   // X Size in columns: 30 is the default scan (31 columns).
-  s.xSize = static_cast<float>(cols * s.xResolution);
+  s.xSize = static_cast<float>(span * s.xResolution);
   const qv::ScanArea area{s.ySize, s.xSize, s.yResolution, s.xResolution, s.scanAccel};
   const qv::ScanPlan plan = qv::planScan(area, s);
 
