@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sim/MachineSettings.h"
+#include "sim/WorldPoint.h"
 
 namespace qv {
 class CardLibrary;
@@ -16,22 +17,6 @@ class Clock;
 namespace qv::sim {
 
 class MachineCore;
-
-// A point in world inches: X is axis 1, Y is axis 0 reversed, Z is axis 2
-// (up positive).
-struct WorldPoint {
-  double x = 0;
-  double y = 0;
-  double z = 0;
-};
-
-// Where and when one sample of a probe burst was really taken.
-struct BurstTruth {
-  double time = 0;       // machine seconds
-  WorldPoint probe;      // the head's real position
-  double surface = 0;    // surface height below it (inches)
-  bool hole = false;
-};
 
 // One whole simulated machine: the card with its LM628 chips, the motors and
 // switches, the laser probe, the surface under it and the machine's clock.
@@ -89,7 +74,9 @@ class Machine {
   std::uint8_t outputRegister() const;  // what the host last wrote to B + 14
 
  private:
+  struct Faces;
   std::unique_ptr<MachineCore> core_;
+  std::unique_ptr<Faces> faces_;
 };
 
 }  // namespace qv::sim
