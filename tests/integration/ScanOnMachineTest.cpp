@@ -90,7 +90,9 @@ Fidelity examine(ScanRig& rig, int expectedRows, bool outOfRangeAllowed = false)
       if (inFile > kInvalidHeight) {
         ++f.invalid;
         EXPECT_EQ(g.at(j, i), 0.0f) << j << "," << i;
-        if (!outOfRangeAllowed) EXPECT_TRUE(sample.hole) << j << "," << i;
+        if (!outOfRangeAllowed) {
+          EXPECT_TRUE(sample.hole) << j << "," << i;
+        }
         continue;
       }
       ++f.valid;
