@@ -196,12 +196,13 @@ bool Motion::movexyzwait(double a, double v, double x, double y, double z) {
 
 double Motion::getposition(int n) {
   if (!axes_.present(n)) return 0;
-  return bus_.read32(n, kReadDesired) / axes_.scale[n];
+  // + 0.0: a count of 0 on a reversed axis is position 0, not -0.
+  return bus_.read32(n, kReadDesired) / axes_.scale[n] + 0.0;
 }
 
 double Motion::getactual(int n) {
   if (!axes_.present(n)) return 0;
-  return bus_.read32(n, kReadReal) / axes_.scale[n];
+  return bus_.read32(n, kReadReal) / axes_.scale[n] + 0.0;
 }
 
 }  // namespace qv
