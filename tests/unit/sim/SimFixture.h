@@ -1,0 +1,23 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "Lm628Host.h"
+#include "sim/Machine.h"
+
+namespace qv::test {
+
+// Virtual time and a probe without noise: results are exact.
+inline sim::MachineSettings quietSettings() {
+  sim::MachineSettings s;
+  s.time = sim::TimeMode::Virtual;
+  s.probe.noiseMm = 0;
+  return s;
+}
+
+inline constexpr double kSample = 2048.0 / 6e6;
+
+// Reads the time the host's polls take: one microsecond each.
+inline double samplesSince(sim::Machine& m, double start) { return (m.now() - start) / kSample; }
+
+}  // namespace qv::test
