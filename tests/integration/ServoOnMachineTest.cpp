@@ -72,7 +72,9 @@ class ServoOnMachine : public ::testing::Test {
     ASSERT_EQ(machine->outputRegister(), 0x06);
   }
   void TearDown() override {
-    if (machine) EXPECT_EQ(machine->protocolMisuse(), "");
+    if (machine) {
+      EXPECT_EQ(machine->protocolMisuse(), "");
+    }
   }
 
   AxisTable axes;

@@ -190,6 +190,17 @@ TEST(Motion, AFaultSeenByTheWaitGoesToTheFaultHandlerAndEndsTheWait) {
   EXPECT_TRUE(rig.servo.state.abortflag);
 }
 
+TEST(Motion, ATripBetweenTheFaultChecksAndTheOwnReadIsNotTakenForTheEnd) {
+  ServoRig rig;
+  // Axis 0 trips on its position error just after its fault check: its own
+  // read shows motor off, position error and trajectory complete together.
+  rig.card.queue(0, {0x00, 0xA4});
+  rig.op.expect("Position error on axis #1  (Y-axis)")
+      .expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
+  EXPECT_EQ(rig.servo.motion.waitmotion(0), 1);
+  EXPECT_EQ(rig.card.trace(), join({status(0), status(1), status(2), status(0), ">14:00 >14:00"}));
+}
+
 TEST(Motion, WithAbortflagSetTheWaitLooksOnlyForItsOwnAxis) {
   ServoRig rig;
   rig.servo.state.abortflag = true;
