@@ -152,6 +152,13 @@ int Motion::waitmotion(int n) {
           }
         }
         s = n >= 0 ? bus_.readstatus(n) : kTrajectoryComplete;
+        // A chip that trips on its position error also reports the end of
+        // its trajectory; when that happens between the checks above and
+        // this read, the fault would pass as the end of the move.
+        if (f == 0 && !state_.abortflag && axes_.present(n) && (s & kFaultMask)) {
+          faults_.servofault(n, s);
+          f = 1;
+        }
         // Our own bounds: a chip that stopped answering, or nothing running.
         if (faults_.busfault()) {
           f = 1;
@@ -196,12 +203,13 @@ bool Motion::movexyzwait(double a, double v, double x, double y, double z) {
 
 double Motion::getposition(int n) {
   if (!axes_.present(n)) return 0;
-  return bus_.read32(n, kReadDesired) / axes_.scale[n];
+  // + 0.0: a count of 0 on a reversed axis is position 0, not -0.
+  return bus_.read32(n, kReadDesired) / axes_.scale[n] + 0.0;
 }
 
 double Motion::getactual(int n) {
   if (!axes_.present(n)) return 0;
-  return bus_.read32(n, kReadReal) / axes_.scale[n];
+  return bus_.read32(n, kReadReal) / axes_.scale[n] + 0.0;
 }
 
 }  // namespace qv
