@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
+  admesh python3-ezdxf python3-pil python3-numpy imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -25,14 +25,7 @@ inline bool endsValue(char c) {
   return c == '\r' || c == '\n' || c == ',' || c == ' ' || c == '\t';
 }
 
-// A number split into its decimal parts: value = mantissa x 10^exponent when
-// `exact`; otherwise more digits were given than the mantissa holds.
-struct Decimal {
-  bool negative = false;
-  std::uint64_t mantissa = 0;
-  int exponent = 0;
-  bool exact = true;
-};
+using Decimal = ValueStream::Decimal;
 
 bool split(const char* p, const char* e, Decimal& d) {
   if (p < e && (*p == '+' || *p == '-')) d.negative = *p++ == '-';
@@ -109,6 +102,30 @@ bool quickDouble(const Decimal& d, double& value) {
   return true;
 }
 
+bool quickFloat(const Decimal& d, float& value) {
+  if (d.exact && d.mantissa <= (1u << 24) && d.exponent >= -10 && d.exponent <= 10) {
+    // Both operands are exact in single precision: one correctly rounded step.
+    const float m = static_cast<float>(d.mantissa);
+    const float v = d.exponent < 0 ? m / kPow10f[-d.exponent] : m * kPow10f[d.exponent];
+    value = d.negative ? -v : v;
+    return true;
+  }
+  double wide;
+  if (!quickDouble(d, wide)) return false;
+  // Rounding the correctly rounded double once more gives the correctly
+  // rounded float, unless the double sits exactly halfway between two floats.
+  const float f = static_cast<float>(wide);
+  if (!std::isfinite(f)) return false;
+  const double lower = static_cast<double>(f);
+  if (lower != wide) {
+    const float other = std::nextafter(f, wide > lower ? std::numeric_limits<float>::infinity()
+                                                       : -std::numeric_limits<float>::infinity());
+    if (std::fabs(wide - lower) == std::fabs(static_cast<double>(other) - wide)) return false;
+  }
+  value = f;
+  return true;
+}
+
 }  // namespace
 
 ValueStream::ValueStream(std::FILE* file) : file_(file), buf_(kBlock) {}
@@ -167,51 +184,81 @@ ValueStream::Status ValueStream::token(const char*& begin, const char*& end) {
   return Status::Ok;
 }
 
+size_t ValueStream::quickToken(Decimal& d) const {
+  // Only where the whole value surely lies in the block; the general path
+  // handles the rest.
+  if (end_ - pos_ < 64) return 0;
+  const char* q = buf_.data() + pos_;
+  bool comma = commaAllowed_;
+  for (int n = 0;; ++n) {
+    if (n == 16) return 0;
+    const char c = *q;
+    if (c == ' ' || c == '\t') {
+      ++q;
+    } else if (c == '\r' || c == '\n') {
+      comma = false;
+      ++q;
+    } else if (c == ',' && comma) {
+      comma = false;
+      ++q;
+    } else {
+      break;
+    }
+  }
+  d.negative = *q == '-';
+  if (*q == '-' || *q == '+') ++q;
+  std::uint64_t m = 0;
+  const char* first = q;
+  while (isDigit(*q) && q - first < 19) m = m * 10 + static_cast<unsigned>(*q++ - '0');
+  const auto intDigits = q - first;
+  long fraction = 0;
+  if (*q == '.') {
+    const char* f = ++q;
+    while (isDigit(*q) && q - f < 19) m = m * 10 + static_cast<unsigned>(*q++ - '0');
+    fraction = q - f;
+  }
+  // Up to 18 digits always fit the mantissa; a value ends at a separator.
+  if (intDigits + fraction == 0 || intDigits + fraction > 18 || !endsValue(*q)) return 0;
+  d.mantissa = m;
+  d.exponent = static_cast<int>(-fraction);
+  d.exact = true;
+  return static_cast<size_t>(q - buf_.data());
+}
+
+void ValueStream::take(size_t end) {
+  pos_ = end;
+  commaAllowed_ = true;
+}
+
 ValueStream::Status ValueStream::nextDouble(double& value) {
+  Decimal d;
+  if (const size_t end = quickToken(d); end != 0 && quickDouble(d, value)) {
+    take(end);
+    return Status::Ok;
+  }
   const char* b;
   const char* e;
   const Status s = token(b, e);
   if (s != Status::Ok) return s;
-  Decimal d;
+  d = Decimal{};
   if (!split(b, e, d)) return Status::Bad;
   if (quickDouble(d, value)) return Status::Ok;
   return slowParse(b, e, value) ? Status::Ok : Status::Bad;
 }
 
 ValueStream::Status ValueStream::nextFloat(float& value) {
+  Decimal d;
+  if (const size_t end = quickToken(d); end != 0 && quickFloat(d, value)) {
+    take(end);
+    return Status::Ok;
+  }
   const char* b;
   const char* e;
   const Status s = token(b, e);
   if (s != Status::Ok) return s;
-  Decimal d;
+  d = Decimal{};
   if (!split(b, e, d)) return Status::Bad;
-  if (d.exact && d.mantissa <= (1u << 24) && d.exponent >= -10 && d.exponent <= 10) {
-    // Both operands are exact in single precision: one correctly rounded step.
-    const float m = static_cast<float>(d.mantissa);
-    const float v = d.exponent < 0 ? m / kPow10f[-d.exponent] : m * kPow10f[d.exponent];
-    value = d.negative ? -v : v;
-    return Status::Ok;
-  }
-  double wide;
-  if (quickDouble(d, wide)) {
-    // Rounding the correctly rounded double once more gives the correctly
-    // rounded float, unless the double sits exactly halfway between two floats.
-    const float f = static_cast<float>(wide);
-    if (std::isfinite(f)) {
-      const double lower = static_cast<double>(f);
-      bool halfway = false;
-      if (lower != wide) {
-        const float other =
-            std::nextafter(f, wide > lower ? std::numeric_limits<float>::infinity()
-                                           : -std::numeric_limits<float>::infinity());
-        halfway = std::fabs(wide - lower) == std::fabs(static_cast<double>(other) - wide);
-      }
-      if (!halfway) {
-        value = f;
-        return Status::Ok;
-      }
-    }
-  }
+  if (quickFloat(d, value)) return Status::Ok;
   return slowParse(b, e, value) ? Status::Ok : Status::Bad;
 }
 

@@ -15,6 +15,14 @@ namespace qv {
 class ValueStream {
  public:
   enum class Status { Ok, End, Bad };
+  // A number split into its decimal parts: mantissa x 10^exponent when
+  // `exact`; otherwise more digits were given than the mantissa holds.
+  struct Decimal {
+    bool negative = false;
+    std::uint64_t mantissa = 0;
+    int exponent = 0;
+    bool exact = true;
+  };
 
   explicit ValueStream(std::FILE* file);
   Status nextDouble(double& value);
@@ -23,6 +31,10 @@ class ValueStream {
   std::uint64_t consumed() const { return base_ + pos_; }
 
  private:
+  // The common value ("-0.1234") read straight from the block: where it ends,
+  // or 0 when the general path must read it.
+  size_t quickToken(Decimal& d) const;
+  void take(size_t end);
   Status token(const char*& begin, const char*& end);
   bool refill();
   std::FILE* file_;

@@ -1,0 +1,161 @@
+// Speed of the scan data file and the exports on a 4000 x 4000 grid.
+//   data_bench [--write-grid FILE] [benchmark options]
+// --write-grid writes the benchmark's grid as a scan data file and exits, so
+// that compare_peers.py can hand the same grid to other programs.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "data/GridExport.h"
+#include "data/ScanFileReader.h"
+#include "data/ScanFileWriter.h"
+#include "platform/ConsoleOperator.h"
+#include "text/NumberText.h"
+
+namespace {
+
+constexpr int kSide = 4000;
+
+// A relief like a scanned part: heights within half an inch, kept to the four
+// decimals a data file holds, one sample in a thousand without a measurement.
+const qv::HeightGrid& benchGrid() {
+  static const qv::HeightGrid grid = [] {
+    qv::HeightGrid g;
+    g.gridrows = kSide;
+    g.gridsamples = kSide;
+    g.gridyres = 0.005;
+    g.gridxres = 0.01;
+    g.gridysize = kSide * g.gridyres;
+    g.gridxsize = kSide * g.gridxres;
+    g.allocate();
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> noise(-0.002, 0.002);
+    std::uniform_int_distribution<int> invalid(0, 999);
+    g.zmin = 5000;
+    g.zmax = -5000;
+    for (int i = 0; i < kSide; ++i)
+      for (int j = 0; j < kSide; ++j) {
+        double z = 0.3 * std::sin(j / 170.0) * std::cos(i / 230.0) - 0.1 + noise(rng);
+        z = std::round(z * 1e4) / 1e4;
+        if (invalid(rng) == 0) z += 10000;
+        const float f = static_cast<float>(z);
+        g.at(j, i) = f;
+        if (f <= qv::kInvalidHeight) {
+          g.zmin = std::min(g.zmin, f);
+          g.zmax = std::max(g.zmax, f);
+        }
+      }
+    return g;
+  }();
+  return grid;
+}
+
+std::filesystem::path benchFolder() {
+  // Memory-backed where there is one, so that the disk does not set the pace.
+  const std::filesystem::path shm = "/dev/shm";
+  const auto base = std::filesystem::exists(shm) ? shm : std::filesystem::temp_directory_path();
+  const auto dir = base / ("quorvane-bench-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+bool writeGrid(const std::filesystem::path& file) {
+  const qv::HeightGrid& g = benchGrid();
+  qv::ScanFileWriter w;
+  if (!w.open(file, {g.gridysize, g.gridxsize, g.gridyres, g.gridxres, g.gridrows, g.columns()})) {
+    std::fprintf(stderr, "%s\n", w.error().c_str());
+    return false;
+  }
+  for (int i = 0; i < g.gridrows; ++i) {
+    for (int j = 0; j < g.columns(); ++j) w.value(g.at(j, i));
+    if (!w.endRow()) break;
+  }
+  if (!w.close()) {
+    std::fprintf(stderr, "%s\n", w.error().c_str());
+    return false;
+  }
+  return true;
+}
+
+void BM_Export(benchmark::State& state, const char* name) {
+  const qv::HeightGrid& grid = benchGrid();
+  const auto dir = benchFolder();
+  const auto file = dir / name;
+  const auto format = *qv::exportFormatFor(name);
+  std::string error;
+  std::uintmax_t bytes = 0;
+  for (auto _ : state) {
+    if (!qv::exportGrid(grid, format, file, {}, error)) state.SkipWithError(error.c_str());
+    // The solid takes gigabytes: never hold two of them in memory.
+    state.PauseTiming();
+    bytes = std::filesystem::file_size(file);
+    std::filesystem::remove(file);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_Export, table, "grid.doc")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, dxf, "grid.dxf")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, raw, "grid.raw")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, stl, "grid.stl")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, bitmap, "grid.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `sameGrid`: the program keeps one grid and reads into it again; otherwise
+// every read starts with a grid that has no memory yet (the first Open Scan).
+void BM_ReadDataFile(benchmark::State& state, bool sameGrid) {
+  const auto dir = benchFolder();
+  const auto file = dir / "grid.dat";
+  if (!writeGrid(file)) {
+    state.SkipWithError("cannot write the data file");
+    return;
+  }
+  qv::ConsoleOperator op;
+  qv::HeightGrid kept;
+  for (auto _ : state) {
+    qv::HeightGrid fresh;
+    qv::HeightGrid& grid = sameGrid ? kept : fresh;
+    if (!qv::readScanFile(file, grid, op)) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(grid.z.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(std::filesystem::file_size(file)));
+  state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_ReadDataFile, fresh_grid, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReadDataFile, same_grid, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The formatter alone, on heights of the grid's kind.
+void BM_FormatNumber(benchmark::State& state, qv::NumberPattern p) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> d(-0.5, 0.5);
+  std::vector<double> xs(4096);
+  for (double& x : xs) x = static_cast<float>(d(rng));
+  char buf[64];
+  size_t k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(qv::formatNumberTo(buf, xs[k++ & 4095], p));
+  }
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK_CAPTURE(BM_FormatNumber, up_to_4, qv::patterns::kUpTo4);
+BENCHMARK_CAPTURE(BM_FormatNumber, up_to_12, qv::patterns::kUpTo12);
+BENCHMARK_CAPTURE(BM_FormatNumber, fixed_4, qv::patterns::kFixed4);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--write-grid") == 0) return writeGrid(argv[2]) ? 0 : 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

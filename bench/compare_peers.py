@@ -1,0 +1,102 @@
+#!/usr/bin/python3
+"""Our exports and data file read against other programs, on one 4000 x 4000 grid.
+
+    /usr/bin/python3 bench/compare_peers.py BUILD_DIR
+
+Runs build/app/data_bench (medians of 3), then, where installed,
+gdal_translate -of XYZ (the table's peer: one "x y z" line per point) and
+numpy.savetxt / numpy.loadtxt (writing the same table, reading the data
+file), and prints the ratios. Not part of the tests: it takes minutes and
+gigabytes of memory-backed files.
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SIDE = 4000
+YRES, XRES = 0.005, 0.01  # as in DataBench.cpp
+
+
+def ours(bench, repetitions=3):
+    out = subprocess.run(
+        [bench, "--benchmark_filter=BM_Export/(table|dxf|raw|stl)|BM_ReadDataFile",
+         f"--benchmark_repetitions={repetitions}", "--benchmark_min_time=0.01",
+         "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
+        check=True, capture_output=True, text=True).stdout
+    result = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("aggregate_name") != "median":
+            continue
+        name = b["run_name"].replace("BM_", "").replace("/real_time", "")
+        result[name] = (b["bytes_per_second"] / 1e6, b["real_time"] / 1e3, b["file_MB"])
+    return result
+
+
+def timed(action):
+    start = time.perf_counter()
+    action()
+    return time.perf_counter() - start
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    bench = os.path.join(build, "app", "data_bench")
+    base = "/dev/shm" if os.path.isdir("/dev/shm") else None
+    work = tempfile.mkdtemp(prefix="quorvane-peers-", dir=base)
+    try:
+        dat = os.path.join(work, "grid.dat")
+        subprocess.run([bench, "--write-grid", dat], check=True)
+        dat_mb = os.path.getsize(dat) / 1e6
+
+        print("ours (medians of 3):")
+        mine = ours(bench)
+        for name, (mbs, secs, mb) in sorted(mine.items()):
+            print(f"  {name:28s} {mbs:8.1f} MB/s  {secs:7.3f} s  {mb:8.1f} MB")
+        table_mbs, table_s, table_mb = mine["Export/table"]
+        read_mbs, read_s, _ = mine["ReadDataFile/fresh_grid"]
+
+        print("peers:")
+        try:
+            import numpy as np
+        except ImportError:
+            np = None
+            print("  numpy: not installed")
+        if np is not None:
+            holder = {}
+            t = timed(lambda: holder.setdefault("v", np.loadtxt(dat, skiprows=6, dtype=np.float32)))
+            print(f"  numpy.loadtxt data file     {dat_mb / t:8.1f} MB/s  {t:7.3f} s"
+                  f"   -> our read is {t / read_s:5.1f}x faster")
+            z = holder["v"].reshape(SIDE, SIDE)
+            i, j = np.nonzero(z <= 8000)
+            table = np.column_stack([i * YRES, j * XRES, z[i, j]])
+            out = os.path.join(work, "np.txt")
+            t = timed(lambda: np.savetxt(out, table, fmt="%.4f"))
+            mb = os.path.getsize(out) / 1e6
+            os.remove(out)
+            print(f"  numpy.savetxt table         {mb / t:8.1f} MB/s  {t:7.3f} s"
+                  f"   -> our table is {t / table_s:5.1f}x faster")
+            if shutil.which("gdal_translate"):
+                raw = os.path.join(work, "grid.bin")
+                z.astype("<f4").tofile(raw)
+                with open(os.path.join(work, "grid.hdr"), "w") as h:
+                    h.write(f"ENVI\nsamples = {SIDE}\nlines = {SIDE}\nbands = 1\nheader offset = 0\n"
+                            "data type = 4\ninterleave = bsq\nbyte order = 0\n"
+                            f"map info = {{Arbitrary, 1, 1, 0, 0, {XRES}, {YRES}, 0, units=Unknown}}\n")
+                xyz = os.path.join(work, "grid.xyz")
+                t = timed(lambda: subprocess.run(["gdal_translate", "-q", "-of", "XYZ", raw, xyz], check=True))
+                mb = os.path.getsize(xyz) / 1e6
+                os.remove(xyz)
+                print(f"  gdal_translate -of XYZ      {mb / t:8.1f} MB/s  {t:7.3f} s"
+                      f"   -> our table is {t / table_s:5.1f}x faster ({table_mbs / (mb / t):5.1f}x in MB/s)")
+            else:
+                print("  gdal_translate: not installed")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "TempFolder.h"
+
+namespace qv {
+namespace {
+
+using test::TempFolder;
+
+struct CliRun {
+  int exitCode;
+  std::string out;  // standard output and standard error together
+};
+
+CliRun cli(const std::string& args) {
+  const std::string command = std::string(QUORVANE_APP_DIR) + "/quorvane-cli " + args + " 2>&1";
+  std::FILE* p = popen(command.c_str(), "r");
+  CliRun r{-1, {}};
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+const std::string kGolden = std::string(QUORVANE_SOURCE_DIR) + "/tests/unit/data/golden/";
+
+TEST(ExportCommand, WritesEachOutputLikeSaveAs) {
+  TempFolder dir;
+  const std::string a = (dir / "m.STL").string();
+  const std::string b = (dir / "m.doc").string();
+  const CliRun r = cli("export " + kGolden + "invalid_middle.dat " + a + " " + b);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  // Without a preview in between, the invalid point stays invalid.
+  EXPECT_EQ(test::readFile(a), test::readFile(kGolden + "invalid_middle.stl"));
+  EXPECT_EQ(test::readFile(b), test::readFile(kGolden + "invalid_middle.doc"));
+}
+
+TEST(ExportCommand, AnUnknownEndingWritesNothing) {
+  TempFolder dir;
+  const std::string good = (dir / "m.raw").string();
+  const std::string bad = (dir / "m.txt").string();
+  const CliRun r = cli("export " + kGolden + "two_by_two.dat " + good + " " + bad);
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.out.find(".raw, .dxf, .bmp, .stl or .doc"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(good));
+  EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+TEST(ExportCommand, ABadFileGivesTheMessage) {
+  TempFolder dir;
+  dir.write("bad.dat", "1\r\n2\r\n");
+  const CliRun r = cli("export " + (dir / "bad.dat").string() + " " + (dir / "o.doc").string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("The was a problem reading the file."), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(dir / "o.doc"));
+}
+
+TEST(ExportCommand, AnUnwritableOutputNamesTheFile) {
+  TempFolder dir;
+  const std::string out = (dir / "none" / "o.dxf").string();
+  const CliRun r = cli("export " + kGolden + "two_by_two.dat " + out);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("Could not write " + out + ": No such file or directory"), std::string::npos)
+      << r.out;
+}
+
+TEST(InfoCommand, DescribesTheFile) {
+  const CliRun r = cli("info " + kGolden + "invalid_middle.dat");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(
+      r.out,
+      "Y Size = 0.4\nX Size = 0.8\nY Resolution = 0.1\nX Resolution = 0.2\nrows = 4\ncolumns = 4\n"
+      "zmin = -0.5\nzmax = 8000\ninvalid = 1\n");
+}
+
+TEST(InfoCommand, ABadFileGivesTheMessage) {
+  TempFolder dir;
+  dir.write("bad.dat", "1\r\n1\r\n1\r\n1\r\n0\r\n5\r\n");
+  const CliRun r = cli("info " + (dir / "bad.dat").string());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("The was a problem reading the file."), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace qv

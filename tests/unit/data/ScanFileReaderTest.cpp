@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ScriptedOperator.h"
+#include "TempFolder.h"
+#include "data/ScanFileReader.h"
+
+namespace qv {
+namespace {
+
+using test::ScriptedOperator;
+using test::TempFolder;
+
+const MessageBox kProblem{kReadProblemMessage, Buttons::Ok, Icon::Exclamation, 0, {}};
+
+std::string crlf(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\r\n";
+  return s;
+}
+
+struct GoodCase {
+  const char* name;
+  std::string text;
+  int rows, cols;
+  float zmin, zmax;
+  std::vector<float> rowMajor;  // the heights in file order
+};
+
+TEST(ScanFileReader, ReadsGoodFiles) {
+  const GoodCase cases[] = {
+      {"range ignores the invalid 9000",
+       crlf({"0.3000", "0.2000", "0.1000", "0.1000", "2", "3", "0.1", "0.2", "9000", "-0.3", "0.0",
+             "0.5"}),
+       2,
+       3,
+       -0.3f,
+       0.5f,
+       {0.1f, 0.2f, 9000, -0.3f, 0.0f, 0.5f}},
+      {"first value is the smallest, 8000 is valid",
+       crlf({"1", "1", "0.5", "0.5", "2", "2", "-2.5", "0", "8000", "1"}),
+       2,
+       2,
+       -2.5f,
+       8000,
+       {-2.5f, 0, 8000, 1}},
+      {"single row",
+       crlf({"0.1", "0.3", "0.1", "0.1", "1", "3", "0.1234", "-0.0001", "10000.1234"}),
+       1,
+       3,
+       -0.0001f,
+       0.1234f,
+       {0.1234f, -0.0001f, 10000.1234f}},
+      {"commas and bare line feeds", "1,2,0.5,0.5\n2,2\n1,2,\n3 ,  4\n", 2, 2, 1, 4, {1, 2, 3, 4}},
+      {"values after the last one are ignored",
+       crlf({"1", "1", "1", "1", "1", "1", "7", "8", "junk"}),
+       1,
+       1,
+       7,
+       7,
+       {7}},
+      {"no valid value at all",
+       crlf({"1", "1", "1", "1", "1", "2", "9000", "8000.01"}),
+       1,
+       2,
+       5000,
+       -5000,
+       {9000, 8000.01f}},
+      {"fractional counts round half to even",
+       crlf({"1", "1", "1", "1", "2.5", "1.5", "1", "2", "3", "4"}),
+       2,
+       2,
+       1,
+       4,
+       {1, 2, 3, 4}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.write("s.dat", c.text);
+    HeightGrid grid;
+    grid.gridskip = 7;
+    ScriptedOperator op;
+    std::vector<double> progress;
+    RowHooks hooks;
+    hooks.progress = [&](double f) { progress.push_back(f); };
+    ASSERT_TRUE(readScanFile(dir / "s.dat", grid, op, hooks));
+    EXPECT_EQ(grid.gridrows, c.rows);
+    EXPECT_EQ(grid.gridsamples, c.cols);
+    EXPECT_EQ(grid.gridskip, 0);
+    EXPECT_EQ(grid.zmin, c.zmin);
+    EXPECT_EQ(grid.zmax, c.zmax);
+    for (int i = 0; i < c.rows; ++i)
+      for (int j = 0; j < c.cols; ++j)
+        EXPECT_EQ(grid.at(j, i), c.rowMajor[static_cast<size_t>(i * c.cols + j)]);
+    ASSERT_EQ(progress.size(), static_cast<size_t>(c.rows));
+    for (int i = 0; i < c.rows; ++i)
+      EXPECT_DOUBLE_EQ(progress[static_cast<size_t>(i)], (i + 1.0) / c.rows);
+  }
+}
+
+TEST(ScanFileReader, ReadsTheGeometryOfTheHeader) {
+  TempFolder dir;
+  dir.write("s.dat", crlf({"0.3000", "0.2500", "0.0100", "0.0050", "1", "1", "0.0"}));
+  HeightGrid grid;
+  ScriptedOperator op;
+  ASSERT_TRUE(readScanFile(dir / "s.dat", grid, op));
+  EXPECT_EQ(grid.gridysize, 0.3);
+  EXPECT_EQ(grid.gridxsize, 0.25);
+  EXPECT_EQ(grid.gridyres, 0.01);
+  EXPECT_EQ(grid.gridxres, 0.005);
+}
+
+struct BadCase {
+  const char* name;
+  std::string text;
+};
+
+TEST(ScanFileReader, RefusesBadFilesWithTheMessage) {
+  std::string cut = crlf({"0.3", "0.2", "0.01", "0.1", "30", "3"});
+  for (int k = 0; k < 4 * 3; ++k) cut += "0.5\r\n";
+  const BadCase cases[] = {
+      {"cut after 4 of 30 rows", cut},
+      {"header announcing 0 rows", crlf({"1", "1", "1", "1", "0", "3"})},
+      {"header announcing 0 columns", crlf({"1", "1", "1", "1", "3", "0"})},
+      {"negative count", crlf({"1", "1", "1", "1", "-2", "3", "1"})},
+      {"count beyond 32 bits", crlf({"1", "1", "1", "1", "3000000000", "1", "1"})},
+      {"absurd header", crlf({"1", "1", "1", "1", "2000000000", "2000000000", "1", "2"})},
+      {"a header a small file cannot fill", crlf({"1", "1", "1", "1", "5000", "5000", "1", "2"})},
+      {"a value that is not a number", crlf({"1", "1", "1", "1", "1", "2", "0.5", "abc"})},
+      {"a number with junk after it", crlf({"1", "1", "1", "1", "1", "2", "0.5", "1.5x"})},
+      {"two commas", "1,1,1,1,1,2,0.5,,1\r\n"},
+      {"garbage bytes", std::string("\x7f\x45\x4c\x46\x02\x01\x01\x00\xff\xfe", 10)},
+      {"empty file", ""},
+      {"header cut short", crlf({"1", "1", "1"})},
+      {"a number too large for a single", crlf({"1", "1", "1", "1", "1", "1", "1e39"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder dir;
+    dir.write("s.dat", c.text);
+    HeightGrid grid;
+    ScriptedOperator op;
+    op.expectBox(kProblem, Answer::Ok);
+    EXPECT_FALSE(readScanFile(dir / "s.dat", grid, op));
+    op.verifyDone();
+    // Whatever failed, the counts describe the heights held.
+    EXPECT_EQ(grid.z.size(),
+              static_cast<size_t>(grid.columns()) * static_cast<size_t>(grid.gridrows));
+  }
+}
+
+TEST(ScanFileReader, AMissingFileGivesTheMessage) {
+  TempFolder dir;
+  HeightGrid grid;
+  ScriptedOperator op;
+  op.expectBox(kProblem, Answer::Ok);
+  EXPECT_FALSE(readScanFile(dir / "none.dat", grid, op));
+}
+
+TEST(ScanFileReader, AFileCutShortKeepsTheRowsItHolds) {
+  TempFolder dir;
+  std::string text = crlf({"0.3", "0.2", "0.01", "0.1", "30", "2"});
+  for (int i = 0; i < 4; ++i) text += crlf({std::to_string(i) + ".5", "-" + std::to_string(i)});
+  dir.write("s.dat", text);
+  HeightGrid grid;
+  ScriptedOperator op;
+  op.expectBox(kProblem, Answer::Ok);
+  EXPECT_FALSE(readScanFile(dir / "s.dat", grid, op));
+  EXPECT_EQ(grid.gridrows, 30);
+  EXPECT_EQ(grid.gridsamples, 2);
+  EXPECT_EQ(grid.gridyres, 0.01);
+  EXPECT_EQ(grid.at(0, 3), 3.5f);
+  EXPECT_EQ(grid.at(1, 3), -3.0f);
+  EXPECT_EQ(grid.at(0, 4), 0.0f);
+  EXPECT_EQ(grid.zmin, -3.0f);
+  EXPECT_EQ(grid.zmax, 3.5f);
+}
+
+TEST(ScanFileReader, AFailedHeaderDropsTheOldGrid) {
+  TempFolder dir;
+  dir.write("s.dat", crlf({"0.5", "0.25", "x"}));
+  HeightGrid grid;
+  grid.gridrows = 2;
+  grid.gridsamples = 2;
+  grid.allocate();
+  ScriptedOperator op;
+  op.expectBox(kProblem, Answer::Ok);
+  EXPECT_FALSE(readScanFile(dir / "s.dat", grid, op));
+  EXPECT_EQ(grid.gridysize, 0.5);
+  EXPECT_EQ(grid.gridxsize, 0.25);
+  EXPECT_EQ(grid.gridrows, 0);
+  EXPECT_TRUE(grid.z.empty());
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,101 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "ScriptedOperator.h"
+#include "TempFolder.h"
+#include "data/ScanFileReader.h"
+#include "data/ScanFileWriter.h"
+
+namespace qv {
+namespace {
+
+using test::TempFolder;
+
+TEST(ScanFileWriter, WritesTheHeaderAndEachRowAsItEnds) {
+  TempFolder dir;
+  const auto file = dir / "scan.dat";
+  dir.write("scan.dat", std::string(500, 'x'));  // an older, longer file is replaced
+  ScanFileWriter w;
+  ASSERT_TRUE(w.open(file, {0.3f, 0.25, 0.01f, 0.005, 30, 3}));
+  const std::string header = "0.3000\r\n0.2500\r\n0.0100\r\n0.0050\r\n30\r\n3\r\n";
+  EXPECT_EQ(test::readFile(file), header);
+
+  w.value(0.12344);
+  w.value(-0.00004);  // rounds to zero: no minus sign
+  w.value(10000.1234);
+  // A row is on the disk only once it ends, and then completely.
+  EXPECT_EQ(test::readFile(file), header);
+  ASSERT_TRUE(w.endRow());
+  const std::string row0 = "0.1234\r\n0.0000\r\n10000.1234\r\n";
+  EXPECT_EQ(test::readFile(file), header + row0);
+
+  w.value(-1.5);
+  w.value(2);
+  w.value(0.00005);
+  ASSERT_TRUE(w.endRow());
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(test::readFile(file), header + row0 + "-1.5000\r\n2.0000\r\n0.0001\r\n");
+}
+
+TEST(ScanFileWriter, AnInterruptedScanLeavesAFileThatReadsAsCutShort) {
+  TempFolder dir;
+  {
+    ScanFileWriter w;
+    ASSERT_TRUE(w.open(dir / "scan.dat", {1, 1, 0.5, 0.5, 2, 2}));
+    w.value(0.5);
+    w.value(-0.25);
+    ASSERT_TRUE(w.endRow());
+    // The scan stops here; the writer goes away without close.
+  }
+  HeightGrid grid;
+  test::ScriptedOperator op;
+  op.expect(kReadProblemMessage);
+  EXPECT_FALSE(readScanFile(dir / "scan.dat", grid, op));
+  EXPECT_EQ(grid.at(0, 0), 0.5f);
+  EXPECT_EQ(grid.at(1, 0), -0.25f);
+}
+
+TEST(ScanFileWriter, ACompleteFileReadsBack) {
+  TempFolder dir;
+  ScanFileWriter w;
+  ASSERT_TRUE(w.open(dir / "scan.dat", {0.2, 0.3, 0.1, 0.1, 2, 3}));
+  const float heights[2][3] = {{0.1f, -0.2f, 10000.5f}, {1.25f, 0, -3}};
+  for (const auto& row : heights) {
+    for (float h : row) w.value(h);
+    ASSERT_TRUE(w.endRow());
+  }
+  ASSERT_TRUE(w.close());
+  HeightGrid grid;
+  test::ScriptedOperator op;
+  ASSERT_TRUE(readScanFile(dir / "scan.dat", grid, op));
+  EXPECT_EQ(grid.gridrows, 2);
+  EXPECT_EQ(grid.columns(), 3);
+  for (int i = 0; i < 2; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(grid.at(j, i), heights[i][j], 5e-5);
+  EXPECT_EQ(grid.zmin, -3.0f);
+  EXPECT_EQ(grid.zmax, 1.25f);
+}
+
+TEST(ScanFileWriter, NamesTheFileAndTheReasonWhenItCannotWrite) {
+  TempFolder dir;
+  const auto file = dir / "missing" / "scan.dat";
+  ScanFileWriter w;
+  EXPECT_FALSE(w.open(file, {1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(w.error(), "Could not write " + file.string() + ": No such file or directory");
+  w.value(1);
+  EXPECT_FALSE(w.endRow());
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(ScanFileWriter, ReportsAFullDisk) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  ScanFileWriter w;
+  EXPECT_FALSE(w.open("/dev/full", {1, 1, 1, 1, 1, 1}));
+  EXPECT_EQ(w.error(), "Could not write /dev/full: No space left on device");
+  EXPECT_FALSE(w.isOpen());
+}
+
+}  // namespace
+}  // namespace qv
