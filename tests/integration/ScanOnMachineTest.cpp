@@ -135,8 +135,12 @@ struct SurfaceCase {
   sim::SurfaceKind kind;
   double (*grey)(double u, double v);
   double low, high;
-  double rmsBound;  // inches, at the cells' nominal positions
+  // Height error at the cells' nominal positions, inches: where the surface
+  // slopes or steps, the samples' offset along X shows in it.
+  double rmsBound;
 };
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
 
 double tilted(double u, double v) { return 0.7 * u + 0.3 * v; }
 double step(double u, double) { return u < 0.5 ? 0.0 : 1.0; }
@@ -176,8 +180,14 @@ TEST_P(WholeScan, GridFollowsTheSurface) {
   const Fidelity f = examine(rig, 30);
   report(c.name, f, rig.settings.xResolution);
   EXPECT_LT(f.rms, c.rmsBound);
-  // The stroke's samples lie about where the columns say, within two columns.
-  EXPECT_LT(std::abs(f.offsetX), 2 * rig.settings.xResolution);
+  // Against the surface where each sample was really taken, only the probe's
+  // noise and the Z reference's rounding to 0.001 remain.
+  EXPECT_LT(f.trueRms, 0.0005);
+  EXPECT_LT(f.trueWorst, 0.001);
+  // Every column's sample lies the same distance from the column, within
+  // three columns (the stroke's ramp is timed, not measured).
+  EXPECT_LT(std::abs(f.offsetX), 3 * rig.settings.xResolution);
+  EXPECT_LT(f.offsetSpread, 0.1 * rig.settings.xResolution);
   // Back at the corner; the priority was raised for each stroke only.
   EXPECT_NEAR(rig.servo->motion.getposition(1), rig.state.scanhome1, 1e-9);
   EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
@@ -187,11 +197,11 @@ TEST_P(WholeScan, GridFollowsTheSurface) {
 
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, WholeScan,
-    ::testing::Values(SurfaceCase{"flat", sim::SurfaceKind::Flat, nullptr, 0, 0, 0.001},
-                      SurfaceCase{"tilted", sim::SurfaceKind::Image, tilted, 0, 0.05, 0.002},
-                      SurfaceCase{"step", sim::SurfaceKind::Image, step, 0, 0.05, 0.01},
-                      SurfaceCase{"dome", sim::SurfaceKind::Image, dome, 0, 0.05, 0.002},
-                      SurfaceCase{"relief", sim::SurfaceKind::Demo, nullptr, 0, 0, 0.01}),
+    ::testing::Values(SurfaceCase{"flat", sim::SurfaceKind::Flat, nullptr, 0, 0, 0.0005},
+                      SurfaceCase{"tilted", sim::SurfaceKind::Image, tilted, 0, 0.05, 0.005},
+                      SurfaceCase{"step", sim::SurfaceKind::Image, step, 0, 0.05, 0.02},
+                      SurfaceCase{"dome", sim::SurfaceKind::Image, dome, 0, 0.05, 0.008},
+                      SurfaceCase{"relief", sim::SurfaceKind::Demo, nullptr, 0, 0, 0.06}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The machine where it stands: the three axes' real positions.
@@ -427,36 +437,66 @@ TEST(RasterScan, DataFileThatCannotBeMadeStopsBeforeAnythingMoves) {
   expectSamePlace(whereItStands(rig), before);
 }
 
-TEST(RasterScan, ServoFaultEndsTheScanWithTheMachineStopped) {
-  ScanRig rig;
-  rig.start();
-  rig.zeroAll();
-  // Once row 10 is on disk, something blocks scan axis 1 in the middle of the area.
-  bool blocked = false;
-  rig.events.hooks.push_back([&] {
-    if (!blocked && rig.flags.scanning && rig.state.lastrow == 10) {
-      blocked = true;  // axis 1 stands at the stroke's start, 1.47 before the area
-      rig.machine.setObstacle(1, rig.machine.axisInches(1) + 1.47 + 0.15);
-    }
-  });
-  rig.op.expectBox(infoBox(rig), Answer::Ok);
-  rig.op.expect("Position error on axis #2  (X-axis)");
-  rig.op.expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
-  rig.scan();
-  rig.op.verifyDone();
+// Something blocks scan axis 1 in the middle of the area: the chip trips on
+// its position error, the drives go off and the operator is asked.
+TEST(RasterScan, ServoFaultEndsTheScan) {
+  struct Case {
+    const char* name;
+    int blockAfterRow;   // blocked once this row is on disk ...
+    bool atStrokeStart;  // ... at once (hit by the return) or once axis 1 is back (by the next stroke)
+    Answer reenable;
+    int rowsOnDisk;
+  };
+  const Case cases[] = {
+      {"return of row 10, declined", 10, false, Answer::No, 11},
+      {"stroke of row 12, declined", 11, true, Answer::No, 12},
+      {"stroke of row 12, re-enabled", 11, true, Answer::Yes, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.start();
+    rig.zeroAll();
+    const double offset = rig.machine.axisInches(1) - rig.servo->motion.getposition(1);
+    bool blocked = false;
+    rig.events.hooks.push_back([&] {
+      if (blocked || !rig.flags.scanning || rig.state.lastrow != c.blockAfterRow) return;
+      if (c.atStrokeStart &&
+          rig.machine.axisInches(1) - offset > rig.state.scanhome1 - 1.47 + 0.001)
+        return;
+      blocked = true;
+      rig.machine.setObstacle(1, offset + rig.state.scanhome1 + 0.15);
+    });
+    // Before re-enabling, the operator takes the obstacle away.
+    rig.events.hooks.push_back([&] {
+      const auto& seen = rig.op.seen;
+      if (c.reenable == Answer::Yes && blocked &&
+          std::find(seen.begin(), seen.end(), "Re-enable the controller?") != seen.end())
+        rig.machine.clearObstacle(1);
+    });
+    rig.op.expectBox(infoBox(rig), Answer::Ok);
+    rig.op.expect("Position error on axis #2  (X-axis)");
+    rig.op.expect("Re-enable the controller?", Buttons::YesNoCancel, c.reenable);
+    rig.scan();
+    rig.op.verifyDone();
 
-  EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Interrupted"}));
-  EXPECT_FALSE(rig.flags.havedata);
-  EXPECT_FALSE(rig.flags.scanning);
-  EXPECT_EQ(rig.state.lastrow, 10);
-  const auto lines = fileLines(rig.dataFile());
-  EXPECT_EQ(lines.size(), 6u + 11 * 31);
-  // Drives off, and nothing moves any more.
-  EXPECT_EQ(rig.machine.outputRegister(), 0);
-  const auto stopped = whereItStands(rig);
-  rig.machine.pause(1.0);
-  expectSamePlace(whereItStands(rig), stopped);
-  EXPECT_EQ(rig.machine.protocolMisuse(), "");
+    EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Interrupted"}));
+    EXPECT_FALSE(rig.flags.havedata);
+    EXPECT_FALSE(rig.flags.scanning);
+    EXPECT_EQ(rig.state.lastrow, c.rowsOnDisk - 1);
+    EXPECT_EQ(fileLines(rig.dataFile()).size(), 6u + static_cast<size_t>(c.rowsOnDisk) * 31);
+    const auto stopped = whereItStands(rig);
+    rig.machine.pause(1.0);
+    expectSamePlace(whereItStands(rig), stopped);
+    if (c.reenable == Answer::No) {
+      EXPECT_EQ(rig.machine.outputRegister(), 0);  // drives and outputs off
+    } else {
+      // Controller back on: the machine went back to the corner.
+      EXPECT_NEAR(rig.machine.axisInches(1) - offset, rig.state.scanhome1, 0.001);
+      EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
+    }
+    EXPECT_EQ(rig.machine.protocolMisuse(), "");
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordingPriority.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
 #include "app/AppFlags.h"
@@ -16,7 +17,6 @@
 #include "data/HeightGrid.h"
 #include "jog/ZeroReference.h"
 #include "platform/EventPump.h"
-#include "platform/Priority.h"
 #include "preview/PreviewCanvas.h"
 #include "preview/ViewState.h"
 #include "probe/Probe.h"
@@ -35,12 +35,6 @@ class StatusRecord final : public StatusStrip {
   void showprogress(float fraction) override { progress.push_back(fraction); }
   std::vector<std::string> texts;
   std::vector<float> progress;
-};
-
-class PriorityRecord final : public Priority {
- public:
-  void setRealtime(bool on) override { calls.push_back(on); }
-  std::vector<bool> calls;
 };
 
 class PlotCount final : public PreviewCanvas {
@@ -87,7 +81,7 @@ class ScanRig {
   sim::Machine machine;
   ScriptedOperator op;
   HookedEvents events;
-  PriorityRecord priority;
+  RecordingPriority priority;
   StatusRecord status;
   PlotCount canvas;
   AxisTable axes;
