@@ -56,6 +56,20 @@ TEST(ScanCommand, ScansAFreshFolderAndWritesTheExports) {
   EXPECT_EQ(readFile(stl), readFile(again));
 }
 
+TEST(ScanCommand, RefusesToScanWithoutAValidZReference) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  // The table lies three inches below the probe's range.
+  app.write("sim.cfg", "Surface = flat\r\nSurface low = -3\r\n");
+  const int code = run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
+                           " --app-dir " + app.path().string(),
+                       out);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(fs::exists(out / "a.dat"));
+  EXPECT_NE(out.read("stderr.txt").find("The probe shows no valid reading ("), std::string::npos)
+      << out.read("stderr.txt");
+}
+
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());

@@ -277,6 +277,7 @@ class RewrittenProbe final : public ProbeLibrary {
   std::function<void(MeasurementRecord*, std::int32_t)> rewrite;
   int terminations = 0;
   int bursts = 0;
+  bool lensFails = false;
 
   std::int32_t FifoDetect() override { return real_.FifoDetect(); }
   std::int16_t FifoInit(std::int32_t c) override { return real_.FifoInit(c); }
@@ -285,7 +286,9 @@ class RewrittenProbe final : public ProbeLibrary {
   std::int16_t FifoSetFrequency(std::int32_t hz) override { return real_.FifoSetFrequency(hz); }
   std::int16_t FifoSetActiveLensIndex(std::uint8_t l) override { return real_.FifoSetActiveLensIndex(l); }
   std::uint8_t FifoGetLensCount() override { return real_.FifoGetLensCount(); }
-  std::int16_t FifoGetLens(std::uint8_t l, LensRecord& r) override { return real_.FifoGetLens(l, r); }
+  std::int16_t FifoGetLens(std::uint8_t l, LensRecord& r) override {
+    return lensFails ? 0 : real_.FifoGetLens(l, r);
+  }
   std::int16_t FifoReadMeasurement(MeasurementRecord& r) override { return real_.FifoReadMeasurement(r); }
   std::int16_t FifoBeginReadMeasurements(std::int32_t n, std::int32_t a, std::int32_t b,
                                          std::int32_t p, std::int32_t c, std::int32_t d) override {
@@ -370,6 +373,9 @@ TEST(RasterScan, ZAxisNotZeroedRefusesAndDoesNothingElse) {
   rig.probe.setLibrary(&probe);
   rig.start();
   const auto before = whereItStands(rig);
+  const float lensmin = rig.probe.lensmin, lensmax = rig.probe.lensmax;
+  probe.lensFails = true;  // the planning reports it and goes on
+  rig.op.expect("'getlens' failed.");
   rig.op.expect("The Z axis must be zeroed before scanning.");
   rig.scan();
   rig.op.verifyDone();
@@ -381,6 +387,9 @@ TEST(RasterScan, ZAxisNotZeroedRefusesAndDoesNothingElse) {
   EXPECT_EQ(probe.terminations, 0);
   EXPECT_EQ(probe.bursts, 0);
   expectSamePlace(whereItStands(rig), before);
+  EXPECT_EQ(rig.probe.lensmin, lensmin);
+  EXPECT_EQ(rig.probe.lensmax, lensmax);
+  EXPECT_GT(lensmax, lensmin);
 }
 
 // Refusals that come before anything moves or any file is made.
