@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>  // ProbeRecords.h uses offsetof without it
 #include <filesystem>
 #include <vector>
 
