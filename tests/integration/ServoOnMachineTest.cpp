@@ -61,6 +61,7 @@ class ServoOnMachine : public ::testing::Test {
   void build(sim::MachineSettings settings = {}) {
     settings.time = sim::TimeMode::Virtual;
     machine = std::make_unique<sim::Machine>(settings);
+    axes = AxisTable{};
     for (int n = 0; n < kAxisCount; ++n) setscale(axes, n, settings.axes[n].countsPerInch);
     events = std::make_unique<ScriptedEventPump>(machine->clock());
     servo = std::make_unique<Servo>(machine->card(), axes, op, *events, machine->clock(),
@@ -286,6 +287,14 @@ TEST_F(ServoOnMachine, AStuckBusyBitEndsWithAMessageInsteadOfAHang) {
   script.verifyDone();
   EXPECT_EQ(machine->outputRegister(), 0x00);
   EXPECT_LT(machine->clock().monotonicSeconds(), 30.0);
+
+  // Once the chip answers again, the operator's next jog press re-enables.
+  machine->setStuckBusy(1, false);
+  script.expect(kNotEnabled, Buttons::YesNo, Answer::Yes);
+  EXPECT_EQ(servo->faults.checkenabled(), Answer::Yes);
+  EXPECT_EQ(machine->outputRegister(), 0x06);
+  EXPECT_FALSE(servo->motion.movexyzwait(10, 1, 0.5, 0.5, 0));
+  EXPECT_NEAR(machine->axisInches(1), 0.5, 0.001);
 }
 
 }  // namespace
