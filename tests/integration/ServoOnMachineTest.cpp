@@ -297,5 +297,22 @@ TEST_F(ServoOnMachine, AStuckBusyBitEndsWithAMessageInsteadOfAHang) {
   EXPECT_NEAR(machine->axisInches(1), 0.5, 0.001);
 }
 
+TEST_F(ServoOnMachine, AChipStuckBusyAtStartGivesTheCommunicationMessage) {
+  build();
+  machine->setStuckBusy(0, true);
+  script.expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
+  servo->controller.initcontroller();
+  script.verifyDone();
+  EXPECT_FALSE(servo->state.jogallowed);
+  EXPECT_GT(machine->clock().monotonicSeconds(), 3.0);
+  EXPECT_LT(machine->clock().monotonicSeconds(), 3.5);
+  // The RESET goes out once the limited wait has run out, as that wait is
+  // meant to; the stuck chip ignores it. Nothing else reached a busy chip.
+  const std::string misuse = machine->protocolMisuse();
+  EXPECT_NE(misuse.find("axis 0: command 0x00 written while busy (ignored)\n"), std::string::npos);
+  EXPECT_EQ(misuse.find('\n'), misuse.size() - 1) << misuse;
+  machine->clearProtocolMisuse();
+}
+
 }  // namespace
 }  // namespace qv::test
