@@ -73,6 +73,17 @@ TEST(HardwareLibraries, CardAndProbeShareOneMachine) {
   card.closePCISERVO();
 }
 
+TEST(HardwareLibraries, SimCfgBesideTheLibrarySetsTheMachineUp) {
+  TempFolder folder;
+  install(folder, {{"varnekpnp.dll", "varnekpnp.dll"}});
+  folder.write("sim.cfg", "Time = virtual\r\nReset status = &HC4\r\nCard address = &H300\r\n");
+  LoadedCardLibrary card(folder.path());
+  ASSERT_EQ(card.setupPCISERVO(), 0) << card.geterrstr();
+  Lm628Host host(card, 0x300);
+  EXPECT_EQ(host.initAxis(0), 0xC4);
+  EXPECT_EQ(card.inportpci(0), 0xFF) << "nothing answers below the card's address";
+}
+
 TEST(HardwareLibraries, ParallelVariantIsFoundByDetection) {
   TempFolder folder;
   install(folder, {{"fifo.parallel", "fifo.dll"}});
