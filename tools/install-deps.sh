@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev
 )
 missing=()
 for p in "${packages[@]}"; do

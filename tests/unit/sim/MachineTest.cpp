@@ -158,6 +158,22 @@ TEST(Machine, TimeRunsOnlyWithAccessesAndPauses) {
   EXPECT_NEAR(m.clock().monotonicSeconds(), m.now(), 1e-12);
 }
 
+TEST(Machine, RealTimeFollowsTheWallClock) {
+  auto s = quietSettings();
+  s.time = sim::TimeMode::Auto;
+  sim::Machine m(s);
+  EXPECT_FALSE(m.virtualTime());
+  const double t0 = m.now();
+  SystemClock().pause(0.02);
+  EXPECT_GE(m.now() - t0, 0.02);
+  m.requestVirtualTime();
+  EXPECT_TRUE(m.virtualTime());
+  const double t1 = m.now();
+  EXPECT_GE(t1, t0 + 0.02) << "time goes on from where it stood";
+  SystemClock().pause(0.02);
+  EXPECT_EQ(m.now(), t1);
+}
+
 TEST(Machine, LongIdleAndLongRunsStepEveryWholeSample) {
   sim::Machine m(quietSettings());
   Lm628Host host(m.card());
