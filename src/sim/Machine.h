@@ -47,7 +47,7 @@ class Machine {
   void out(int port, int value);
   double now();
   void pause(double seconds);
-  // Makes TimeMode::Auto run in virtual time. Only before the first access.
+  // Makes TimeMode::Auto run in virtual time from now on.
   void requestVirtualTime();
   bool virtualTime() const;
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -75,18 +76,30 @@ Grey readPng(const std::filesystem::path& file) {
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, file.c_str()))
     throw std::runtime_error(file.filename().string() + ": " + image.message);
-  image.format = PNG_FORMAT_LINEAR_Y;  // 16-bit grey, whatever the file holds
+  // Grey levels as stored: 16-bit files stay 16-bit (libpng takes them as
+  // linear), 8-bit files stay 8-bit without a gamma conversion.
+  const bool deep = (image.format & PNG_FORMAT_FLAG_LINEAR) != 0;
+  image.format = deep ? PNG_FORMAT_LINEAR_Y : PNG_FORMAT_GRAY;
   Grey g;
   g.columns = static_cast<int>(image.width);
   g.rows = static_cast<int>(image.height);
-  std::vector<png_uint_16> pixels(PNG_IMAGE_SIZE(image) / sizeof(png_uint_16));
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
     const std::string why = image.message;
     png_image_free(&image);
     throw std::runtime_error(file.filename().string() + ": " + why);
   }
-  g.values.resize(pixels.size());
-  for (std::size_t i = 0; i < pixels.size(); ++i) g.values[i] = pixels[i] / 65535.0f;
+  const std::size_t count = static_cast<std::size_t>(g.columns) * g.rows;
+  g.values.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (deep) {
+      png_uint_16 v;
+      std::memcpy(&v, pixels.data() + 2 * i, sizeof v);
+      g.values[i] = v / 65535.0f;
+    } else {
+      g.values[i] = pixels[i] / 255.0f;
+    }
+  }
   return g;
 }
 

@@ -61,6 +61,7 @@ class ServoOnMachine : public ::testing::Test {
   void build(sim::MachineSettings settings = {}) {
     settings.time = sim::TimeMode::Virtual;
     machine = std::make_unique<sim::Machine>(settings);
+    axes = AxisTable{};
     for (int n = 0; n < kAxisCount; ++n) setscale(axes, n, settings.axes[n].countsPerInch);
     events = std::make_unique<ScriptedEventPump>(machine->clock());
     servo = std::make_unique<Servo>(machine->card(), axes, op, *events, machine->clock(),
@@ -286,6 +287,31 @@ TEST_F(ServoOnMachine, AStuckBusyBitEndsWithAMessageInsteadOfAHang) {
   script.verifyDone();
   EXPECT_EQ(machine->outputRegister(), 0x00);
   EXPECT_LT(machine->clock().monotonicSeconds(), 30.0);
+
+  // Once the chip answers again, the operator's next jog press re-enables.
+  machine->setStuckBusy(1, false);
+  script.expect(kNotEnabled, Buttons::YesNo, Answer::Yes);
+  EXPECT_EQ(servo->faults.checkenabled(), Answer::Yes);
+  EXPECT_EQ(machine->outputRegister(), 0x06);
+  EXPECT_FALSE(servo->motion.movexyzwait(10, 1, 0.5, 0.5, 0));
+  EXPECT_NEAR(machine->axisInches(1), 0.5, 0.001);
+}
+
+TEST_F(ServoOnMachine, AChipStuckBusyAtStartGivesTheCommunicationMessage) {
+  build();
+  machine->setStuckBusy(0, true);
+  script.expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
+  servo->controller.initcontroller();
+  script.verifyDone();
+  EXPECT_FALSE(servo->state.jogallowed);
+  EXPECT_GT(machine->clock().monotonicSeconds(), 3.0);
+  EXPECT_LT(machine->clock().monotonicSeconds(), 3.5);
+  // The RESET goes out once the limited wait has run out, as that wait is
+  // meant to; the stuck chip ignores it. Nothing else reached a busy chip.
+  const std::string misuse = machine->protocolMisuse();
+  EXPECT_NE(misuse.find("axis 0: command 0x00 written while busy (ignored)\n"), std::string::npos);
+  EXPECT_EQ(misuse.find('\n'), misuse.size() - 1) << misuse;
+  machine->clearProtocolMisuse();
 }
 
 }  // namespace

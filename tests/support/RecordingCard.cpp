@@ -7,7 +7,7 @@
 namespace qv::test {
 
 std::int16_t RecordingCard::inportpci(std::int16_t port) {
-  if (clock_) clock_->advance(1e-6);
+  if (clock_) clock_->advance(accessTime_);
   log_.push_back({false, port, 0});
   auto q = queued_.find(port);
   if (q != queued_.end() && !q->second.empty()) {
@@ -20,7 +20,7 @@ std::int16_t RecordingCard::inportpci(std::int16_t port) {
 }
 
 void RecordingCard::outportpci(std::int16_t port, std::int16_t value) {
-  if (clock_) clock_->advance(1e-6);
+  if (clock_) clock_->advance(accessTime_);
   log_.push_back({true, port, value});
 }
 

@@ -13,7 +13,8 @@ class VirtualClock;
 
 // A servo card that records every port access in order and answers reads
 // from scripts: first the values queued for a port, then its steady value
-// (0 unless set). With a clock, every access costs one microsecond.
+// (0 unless set). With a clock, every access costs one microsecond (or
+// what `accessTime` sets, to let long waits pass quickly).
 class RecordingCard final : public CardLibrary {
  public:
   explicit RecordingCard(VirtualClock* clock = nullptr) : clock_(clock) {}
@@ -25,6 +26,7 @@ class RecordingCard final : public CardLibrary {
   std::string geterrstr() override { return {}; }
 
   void steady(int port, int value) { steady_[port] = value; }
+  void accessTime(double seconds) { accessTime_ = seconds; }
   void queue(int port, std::vector<int> values);
 
   // The accesses so far: "<p" for a read of port p, ">p:XX" for a write of
@@ -42,6 +44,7 @@ class RecordingCard final : public CardLibrary {
     int value;
   };
   VirtualClock* clock_;
+  double accessTime_ = 1e-6;
   std::vector<Access> log_;
   std::map<int, std::deque<int>> queued_;
   std::map<int, int> steady_;

@@ -213,6 +213,7 @@ TEST(Motion, WithAbortflagSetTheWaitLooksOnlyForItsOwnAxis) {
 
 TEST(Motion, AWaitWithNothingRunningEndsWithAMessageInsteadOfHanging) {
   ServoRig rig;  // every status reads 0: the trajectory never reports its end
+  rig.card.accessTime(1e-4);
   rig.servo.state.outlatch = 0x06;
   rig.op.expect(
       "The servo controller reports no end of the move on axis #3  (Z-axis), and nothing moves."
@@ -220,13 +221,14 @@ TEST(Motion, AWaitWithNothingRunningEndsWithAMessageInsteadOfHanging) {
   EXPECT_EQ(rig.servo.motion.waitmotion(2), 1);
   EXPECT_EQ(rig.servo.state.outlatch, 0x00);
   EXPECT_GT(rig.clock.monotonicSeconds(), StallWatch::kStallSeconds);
-  EXPECT_LT(rig.clock.monotonicSeconds(), StallWatch::kStallSeconds + 2.5);
+  EXPECT_LT(rig.clock.monotonicSeconds(), StallWatch::kStallSeconds + 2.1);
 }
 
 TEST(Motion, ALongMoveIsNotCutShort) {
   ServoRig rig;
   // The trajectory of axis 0 completes only after 20 s; meanwhile each read
   // of its commanded position gives a new value.
+  rig.card.accessTime(1e-4);
   rig.events.at(20.0, [&] { rig.card.steady(0, 0x04); });
   for (std::int32_t counts = 1000; counts <= 30000; counts += 1000) {
     const auto b = Lm628Bus::dec2hex(counts);

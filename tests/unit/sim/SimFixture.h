@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Lm628Host.h"
+#include "platform/Clock.h"
+#include "probe/ProbeLibrary.h"
 #include "sim/Machine.h"
 
 namespace qv::test {
