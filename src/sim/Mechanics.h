@@ -42,7 +42,7 @@ class Mechanics {
   double gain_;
   double counts_ = 0;
   std::int64_t encoder_ = 0;
-  double low_ = 0, high_ = 0;  // travel limits in counts
+  double low_ = 0, high_ = 0;       // travel limits in counts
   std::optional<double> obstacle_;  // counts
 };
 
