@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "ScriptedOperator.h"
+#include "TempFolder.h"
+#include "config/SettingsFile.h"
+
+namespace qv {
+namespace {
+
+struct KeyCase {
+  const char* contents;
+  const char* key;
+  bool found;
+  const char* value;
+};
+
+TEST(Readsetting, MatchesKeysWithoutCaseAndSurroundingBlanks) {
+  const KeyCase cases[] = {
+      {"X SIZE=0.5\r\n", "X Size", true, "0.5"},
+      {"x size = 0.5\r\n", "X Size", true, " 0.5"},
+      {"   X Size   =0.5\r\n", "X Size", true, "0.5"},
+      {"X  Size=0.5\r\n", "X Size", false, ""},
+      {"Lens = f = 250\r\n", "Lens", true, " f = 250"},
+      {"Rapid speed = 650\r\n\r\n   \r\nRapid speed = 100\r\n", "Rapid speed", true, " 650"},
+      {"\r\n    \r\nJog speed = 250  \r\n", "Jog speed", true, " 250  "},
+      {"no equals sign here\r\nJog speed=1\r\n", "Jog speed", true, "1"},
+      {"jog speed\r\n", "jog speed", false, ""},
+      {"Key=\r\n", "key", true, ""},
+      {"a=1\nb=2\n", "B", true, "2"},  // LF-only lines read the same
+  };
+  for (const auto& c : cases) {
+    test::TempFolder dir;
+    dir.write("f.cfg", c.contents);
+    test::ScriptedOperator op;
+    if (!c.found) op.expect("Config problem: " + (dir / "f.cfg").string() + " " + c.key);
+    EXPECT_EQ(readsetting((dir / "f.cfg").string(), c.key, false, &op), c.value) << c.contents;
+  }
+}
+
+TEST(Readsetting, QuietLookupsAndMissingFilesSayNothingWhenQuiet) {
+  test::TempFolder dir;
+  test::ScriptedOperator op;
+  EXPECT_EQ(readsetting((dir / "absent.cfg").string(), "M1 Backlash Comp", true, &op), "");
+  op.expect("Config problem: " + (dir / "absent.cfg").string() + " Rapid speed");
+  EXPECT_EQ(readsetting((dir / "absent.cfg").string(), "Rapid speed", false, &op), "");
+}
+
+TEST(Readsetting, FindsTheFileWhateverTheCaseOfItsName) {
+  test::TempFolder dir;
+  dir.write("control.cfg", "MAX SPEED=600\r\n");
+  test::ScriptedOperator op;
+  const std::string shown = (dir / "CONTROL.CFG").string();
+  EXPECT_EQ(readsetting(shown, "max speed", false, &op), "600");
+  op.expect("Config problem: " + shown + " M0 GAINS");
+  EXPECT_EQ(readsetting(shown, "M0 GAINS", false, &op), "");
+}
+
+}  // namespace
+}  // namespace qv
