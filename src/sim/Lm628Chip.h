@@ -40,8 +40,12 @@ class Lm628Chip {
   // One sample of the generator and the loop checks. The encoder count must be
   // current (see `encoderMoved`).
   void sample(std::int64_t now);
-  // The motor's encoder after it moved (absolute counts).
-  void encoderMoved(std::int64_t encoderAbsolute) { encoder_ = encoderAbsolute; }
+  // The motor's encoder after it moved (absolute counts). With the motor off
+  // the desired position stays with it, so closing the loop moves nothing.
+  void encoderMoved(std::int64_t encoderAbsolute) {
+    encoder_ = encoderAbsolute;
+    if (!motorOn_) pos_ = chipEncoder() * 65536;
+  }
   // Nothing would change on the next samples while the encoder stays put.
   bool quiescent() const;
 

@@ -325,6 +325,25 @@ TEST_F(ChipTest, MotorOffSetsBitsSevenAndTwoUntilTheNextStart) {
   EXPECT_NEAR(m.axisCounts(2), -2000, 0.5);
 }
 
+TEST_F(ChipTest, EncoderKeepsCountingWhenTheMotorGoesOffInMotion) {
+  initAndEnable(1);
+  host.loadVelocity(1, 65536, 40 * 65536, true);
+  host.start(1);
+  m.pause(0.05);
+  host.trajectoryWord(1, 0x0100);
+  m.pause(0.001);
+  EXPECT_EQ(host.status(1) & 0x84, 0x84);
+  const std::int32_t off = host.read32(1, 0x0A);
+  m.pause(0.01);
+  const std::int32_t coasting = host.read32(1, 0x0A);
+  EXPECT_GT(coasting, off) << "the slide runs on";
+  EXPECT_EQ(host.read32(1, 0x08), coasting) << "the profile follows the encoder";
+  m.pause(0.5);
+  const std::int32_t rest = host.read32(1, 0x0A);
+  m.pause(0.1);
+  EXPECT_EQ(host.read32(1, 0x0A), rest) << "and comes to rest";
+}
+
 TEST_F(ChipTest, ChangedAccelerationDuringMotionIsACommandErrorAndIgnored) {
   initAndEnable(0);
   host.loadVelocity(0, 32768, 20 * 65536, true);
