@@ -25,7 +25,8 @@ namespace {
 template <typename F>
 bool find(const SharedLibrary& lib, const char* name, F& out, std::string& error) {
   out = lib.function<F>(name);
-  if (!out && error.empty()) error = std::string(LoadedProbeLibrary::kFileName) + " has no routine " + name;
+  if (!out && error.empty())
+    error = std::string(LoadedProbeLibrary::kFileName) + " has no routine " + name;
   return out != nullptr;
 }
 
@@ -55,7 +56,9 @@ LoadedProbeLibrary::LoadedProbeLibrary(const std::filesystem::path& appFolder)
 
 LoadedProbeLibrary::~LoadedProbeLibrary() = default;
 
-std::int32_t LoadedProbeLibrary::FifoDetect() { return ready_ ? fn_->detect() : 0; }
+std::int32_t LoadedProbeLibrary::FifoDetect() {
+  return ready_ ? fn_->detect() : 0;
+}
 std::int16_t LoadedProbeLibrary::FifoInit(std::int32_t connection) {
   return ready_ ? fn_->init(connection) : 0;
 }
@@ -71,7 +74,9 @@ std::int16_t LoadedProbeLibrary::FifoSetFrequency(std::int32_t hz) {
 std::int16_t LoadedProbeLibrary::FifoSetActiveLensIndex(std::uint8_t lens) {
   return ready_ ? fn_->setActiveLens(lens) : 0;
 }
-std::uint8_t LoadedProbeLibrary::FifoGetLensCount() { return ready_ ? fn_->lensCount() : 0; }
+std::uint8_t LoadedProbeLibrary::FifoGetLensCount() {
+  return ready_ ? fn_->lensCount() : 0;
+}
 std::int16_t LoadedProbeLibrary::FifoGetLens(std::uint8_t lens, LensRecord& record) {
   return ready_ ? fn_->getLens(lens, &record) : 0;
 }
@@ -84,10 +89,11 @@ std::int16_t LoadedProbeLibrary::FifoBeginReadMeasurements(std::int32_t count, s
                                                            std::int32_t c, std::int32_t d) {
   return ready_ ? fn_->begin(count, a, b, periodMicroseconds, c, d) : 0;
 }
-std::int16_t LoadedProbeLibrary::FifoGetMeasurements(MeasurementRecord* first,
-                                                     std::int32_t count) {
+std::int16_t LoadedProbeLibrary::FifoGetMeasurements(MeasurementRecord* first, std::int32_t count) {
   return ready_ ? fn_->get(first, count) : 0;
 }
-std::int16_t LoadedProbeLibrary::FifoTerminate() { return ready_ ? fn_->terminate() : 0; }
+std::int16_t LoadedProbeLibrary::FifoTerminate() {
+  return ready_ ? fn_->terminate() : 0;
+}
 
 }  // namespace qv

@@ -13,11 +13,12 @@ LoadedCardLibrary::LoadedCardLibrary(const std::filesystem::path& appFolder) {
   in_ = library_->function<InFn>("inportpci");
   out_ = library_->function<OutFn>("outportpci");
   err_ = library_->function<ErrFn>("geterrstr");
-  for (const auto& [fn, name] : {std::pair<void*, const char*>{reinterpret_cast<void*>(setup_), "setupPCISERVO"},
-                                 {reinterpret_cast<void*>(close_), "closePCISERVO"},
-                                 {reinterpret_cast<void*>(in_), "inportpci"},
-                                 {reinterpret_cast<void*>(out_), "outportpci"},
-                                 {reinterpret_cast<void*>(err_), "geterrstr"}}) {
+  for (const auto& [fn, name] :
+       {std::pair<void*, const char*>{reinterpret_cast<void*>(setup_), "setupPCISERVO"},
+        {reinterpret_cast<void*>(close_), "closePCISERVO"},
+        {reinterpret_cast<void*>(in_), "inportpci"},
+        {reinterpret_cast<void*>(out_), "outportpci"},
+        {reinterpret_cast<void*>(err_), "geterrstr"}}) {
     if (!fn) {
       loadError_ = std::string(kFileName) + " has no routine " + name;
       return;
@@ -28,13 +29,17 @@ LoadedCardLibrary::LoadedCardLibrary(const std::filesystem::path& appFolder) {
 
 LoadedCardLibrary::~LoadedCardLibrary() = default;
 
-std::int16_t LoadedCardLibrary::setupPCISERVO() { return ready_ ? setup_() : 1; }
+std::int16_t LoadedCardLibrary::setupPCISERVO() {
+  return ready_ ? setup_() : 1;
+}
 
 void LoadedCardLibrary::closePCISERVO() {
   if (ready_) close_();
 }
 
-std::int16_t LoadedCardLibrary::inportpci(std::int16_t port) { return ready_ ? in_(port) : 0xFF; }
+std::int16_t LoadedCardLibrary::inportpci(std::int16_t port) {
+  return ready_ ? in_(port) : 0xFF;
+}
 
 void LoadedCardLibrary::outportpci(std::int16_t port, std::int16_t value) {
   if (ready_) out_(port, value);

@@ -9,7 +9,9 @@
 namespace qv::sim {
 
 LaserProbe::LaserProbe(const ProbeSettings& settings, const Surface& surface)
-    : settings_(settings), surface_(surface), activeLens_(settings.activeLens),
+    : settings_(settings),
+      surface_(surface),
+      activeLens_(settings.activeLens),
       random_(settings.seed) {}
 
 int LaserProbe::lensCount() const {

@@ -36,7 +36,9 @@ class LaserProbe {
   void endBurst();
   bool hasBurst() const { return !records_.empty(); }
   bool burstPending() const { return next_ < records_.size(); }
-  std::int64_t nextSampleTick() const { return start_ + period_ * static_cast<std::int64_t>(next_); }
+  std::int64_t nextSampleTick() const {
+    return start_ + period_ * static_cast<std::int64_t>(next_);
+  }
   std::int64_t lastSampleTick() const {
     return start_ + period_ * (static_cast<std::int64_t>(records_.size()) - 1);
   }

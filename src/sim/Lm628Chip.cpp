@@ -11,10 +11,28 @@ namespace qv::sim {
 namespace {
 
 enum Code : std::uint8_t {
-  RESET = 0x00, STT = 0x01, DFH = 0x02, SIP = 0x03, UDF = 0x04, PORT8 = 0x05, PORT12 = 0x06,
-  RDDV = 0x07, RDDP = 0x08, RDIP = 0x09, RDRP = 0x0A, RDRV = 0x0B, RDSIGS = 0x0C, RDSUM = 0x0D,
-  LPES = 0x1A, LPEI = 0x1B, MSKI = 0x1C, RSTI = 0x1D, LFIL = 0x1E, LTRJ = 0x1F,
-  SBPA = 0x20, SBPR = 0x21,
+  RESET = 0x00,
+  STT = 0x01,
+  DFH = 0x02,
+  SIP = 0x03,
+  UDF = 0x04,
+  PORT8 = 0x05,
+  PORT12 = 0x06,
+  RDDV = 0x07,
+  RDDP = 0x08,
+  RDIP = 0x09,
+  RDRP = 0x0A,
+  RDRV = 0x0B,
+  RDSIGS = 0x0C,
+  RDSUM = 0x0D,
+  LPES = 0x1A,
+  LPEI = 0x1B,
+  MSKI = 0x1C,
+  RSTI = 0x1D,
+  LFIL = 0x1E,
+  LTRJ = 0x1F,
+  SBPA = 0x20,
+  SBPR = 0x21,
 };
 
 constexpr std::int64_t kOne = 65536;  // 16.16 fixed point
@@ -53,8 +71,8 @@ void Lm628Chip::misuse(std::int64_t now, const std::string& what) {
   constexpr std::size_t kKept = 1000;
   if (misuse_->size() >= kKept) return;
   char at[64];
-  std::snprintf(at, sizeof at, "%.6f s, axis %d: ", static_cast<double>(now) / timing_.ticksPerSecond,
-                axis_);
+  std::snprintf(at, sizeof at,
+                "%.6f s, axis %d: ", static_cast<double>(now) / timing_.ticksPerSecond, axis_);
   misuse_->push_back(at + what);
 }
 
@@ -119,8 +137,12 @@ void Lm628Chip::begin(std::int64_t now, std::uint8_t code) {
       reset();
       busyUntil_ = resetUntil_ = now + timing_.resetTicks;
       break;
-    case PORT8: port12_ = false; break;
-    case PORT12: port12_ = true; break;
+    case PORT8:
+      port12_ = false;
+      break;
+    case PORT12:
+      port12_ = true;
+      break;
     case DFH: {
       // The current position becomes 0, the desired position moves with it.
       const std::int64_t shift = chipEncoder();
@@ -130,28 +152,53 @@ void Lm628Chip::begin(std::int64_t now, std::uint8_t code) {
       previousDesired_ -= shift;
       break;
     }
-    case SIP: indexArmed_ = true; break;
-    case UDF: filterPending_ = true; break;
-    case STT: startPending_ = true; break;
-    case LPEI: case LPES: case MSKI: case RSTI:
+    case SIP:
+      indexArmed_ = true;
+      break;
+    case UDF:
+      filterPending_ = true;
+      break;
+    case STT:
+      startPending_ = true;
+      break;
+    case LPEI:
+    case LPES:
+    case MSKI:
+    case RSTI:
       transfer_ = Transfer::Write;
       expected_ = 2;
       break;
-    case SBPA: case SBPR:
+    case SBPA:
+    case SBPR:
       transfer_ = Transfer::Write;
       expected_ = 4;
       break;
-    case LFIL: case LTRJ:
+    case LFIL:
+    case LTRJ:
       transfer_ = Transfer::Write;
       expected_ = 2;  // the control word tells how many follow
       break;
-    case RDSIGS: prepareRead(signals(), 2); break;
-    case RDIP: prepareRead(static_cast<std::uint32_t>(indexPosition_), 4); break;
-    case RDDP: prepareRead(static_cast<std::uint32_t>(desiredPosition()), 4); break;
-    case RDRP: prepareRead(static_cast<std::uint32_t>(realPosition()), 4); break;
-    case RDDV: prepareRead(static_cast<std::uint32_t>(vel_), 4); break;
-    case RDRV: prepareRead(static_cast<std::uint32_t>(realVelocity_), 2); break;
-    case RDSUM: prepareRead(static_cast<std::uint32_t>(integral_), 2); break;
+    case RDSIGS:
+      prepareRead(signals(), 2);
+      break;
+    case RDIP:
+      prepareRead(static_cast<std::uint32_t>(indexPosition_), 4);
+      break;
+    case RDDP:
+      prepareRead(static_cast<std::uint32_t>(desiredPosition()), 4);
+      break;
+    case RDRP:
+      prepareRead(static_cast<std::uint32_t>(realPosition()), 4);
+      break;
+    case RDDV:
+      prepareRead(static_cast<std::uint32_t>(vel_), 4);
+      break;
+    case RDRV:
+      prepareRead(static_cast<std::uint32_t>(realVelocity_), 2);
+      break;
+    case RDSUM:
+      prepareRead(static_cast<std::uint32_t>(integral_), 2);
+      break;
     default:
       misuse(now, "unknown command " + hex(code));
       break;
@@ -188,8 +235,8 @@ void Lm628Chip::writeData(std::int64_t now, std::uint8_t byte) {
     if (command_ == LFIL) {
       expected_ = 2 * (1 + std::popcount(static_cast<unsigned>(control & 0x0F)));
     } else {
-      const int values = ((control & 0x20) ? 1 : 0) + ((control & 0x08) ? 1 : 0) +
-                         ((control & 0x02) ? 1 : 0);
+      const int values =
+          ((control & 0x20) ? 1 : 0) + ((control & 0x08) ? 1 : 0) + ((control & 0x02) ? 1 : 0);
       expected_ = 2 + 4 * values;
     }
   }
@@ -212,11 +259,13 @@ void Lm628Chip::finishWrite() {
       break;
     case SBPR:
       // Relative to the desired position (assumed).
-      breakpoint_ = desiredPosition() + static_cast<std::int64_t>(
-                                            static_cast<std::int32_t>(longword(buffer_, 0)));
+      breakpoint_ = desiredPosition() +
+                    static_cast<std::int64_t>(static_cast<std::int32_t>(longword(buffer_, 0)));
       breakpointArmed_ = true;
       break;
-    case MSKI: interruptMask_ = word(buffer_, 0); break;
+    case MSKI:
+      interruptMask_ = word(buffer_, 0);
+      break;
     case RSTI:
       // A 0 in bits 1 to 6 clears that flag; motor off (bit 7) stays.
       flags_ &= static_cast<std::uint8_t>((word(buffer_, 0) & 0x7E) | 0x80);
@@ -251,7 +300,8 @@ void Lm628Chip::finishWrite() {
       }
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -279,7 +329,9 @@ std::int32_t Lm628Chip::desiredPosition() const {
   return static_cast<std::int32_t>(floorDiv(pos_, kOne));
 }
 
-std::int32_t Lm628Chip::realPosition() const { return static_cast<std::int32_t>(chipEncoder()); }
+std::int32_t Lm628Chip::realPosition() const {
+  return static_cast<std::int32_t>(chipEncoder());
+}
 
 std::uint16_t Lm628Chip::signals() const {
   // The signals register's upper byte as the datasheet's table lays it out.
@@ -386,8 +438,7 @@ void Lm628Chip::stepPosition() {
       return static_cast<double>(c) + brake(static_cast<double>(c) - a) <=
              static_cast<double>(absRem);
     };
-    const std::int64_t next =
-        u < vmax_ ? std::min(u + acc_, vmax_) : std::max(u - acc_, vmax_);
+    const std::int64_t next = u < vmax_ ? std::min(u + acc_, vmax_) : std::max(u - acc_, vmax_);
     if (canStop(next))
       u = next;
     else if (next > u && canStop(u))
@@ -497,8 +548,7 @@ bool Lm628Chip::quiescent() const {
   if (errorCheck_ != ErrorCheck::None && (e > errorLimit_ || -e > errorLimit_) &&
       (errorCheck_ == ErrorCheck::Stop || !(flags_ & 0x20)))
     return false;
-  if (filter_.ki != 0 && e != 0 && integral_ > -filter_.il && integral_ < filter_.il)
-    return false;
+  if (filter_.ki != 0 && e != 0 && integral_ > -filter_.il && integral_ < filter_.il) return false;
   return true;
 }
 

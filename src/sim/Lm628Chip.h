@@ -20,8 +20,7 @@ class Lm628Chip {
     double ticksPerSecond = 6e6;      // only for the times in misuse reports
   };
 
-  Lm628Chip(int axis, const Timing& timing, int indexCounts,
-            std::vector<std::string>* misuse);
+  Lm628Chip(int axis, const Timing& timing, int indexCounts, std::vector<std::string>* misuse);
 
   // Host side. `now` is the tick of the access.
   std::uint8_t readStatus(std::int64_t now) const {
@@ -41,8 +40,12 @@ class Lm628Chip {
   // One sample of the generator and the loop checks. The encoder count must be
   // current (see `encoderMoved`).
   void sample(std::int64_t now);
-  // The motor's encoder after it moved (absolute counts).
-  void encoderMoved(std::int64_t encoderAbsolute) { encoder_ = encoderAbsolute; }
+  // The motor's encoder after it moved (absolute counts). With the motor off
+  // the desired position stays with it, so closing the loop moves nothing.
+  void encoderMoved(std::int64_t encoderAbsolute) {
+    encoder_ = encoderAbsolute;
+    if (!motorOn_) pos_ = chipEncoder() * 65536;
+  }
   // Nothing would change on the next samples while the encoder stays put.
   bool quiescent() const;
 
@@ -54,8 +57,8 @@ class Lm628Chip {
   }
 
   // Registers, for tests and truth.
-  std::int32_t desiredPosition() const;  // RDDP
-  std::int32_t realPosition() const;     // RDRP
+  std::int32_t desiredPosition() const;                                             // RDDP
+  std::int32_t realPosition() const;                                                // RDRP
   std::int32_t desiredVelocity() const { return static_cast<std::int32_t>(vel_); }  // RDDV
   std::uint8_t flags() const { return flags_; }
   bool motorOn() const { return motorOn_; }

@@ -21,25 +21,45 @@ Machine::Machine(const MachineSettings& settings)
 
 Machine::~Machine() = default;
 
-const MachineSettings& Machine::settings() const { return core_->settings(); }
-CardLibrary& Machine::card() { return faces_->card; }
+const MachineSettings& Machine::settings() const {
+  return core_->settings();
+}
+CardLibrary& Machine::card() {
+  return faces_->card;
+}
 ProbeLibrary& Machine::probe(bool ethernet) {
   return ethernet ? static_cast<ProbeLibrary&>(faces_->ethernet) : faces_->parallel;
 }
-Clock& Machine::clock() { return core_->clock(); }
+Clock& Machine::clock() {
+  return core_->clock();
+}
 
-int Machine::in(int port) { return core_->in(port); }
-void Machine::out(int port, int value) { core_->out(port, value); }
-double Machine::now() { return core_->clock().monotonicSeconds(); }
-void Machine::pause(double seconds) { core_->clock().pause(seconds); }
+int Machine::in(int port) {
+  return core_->in(port);
+}
+void Machine::out(int port, int value) {
+  core_->out(port, value);
+}
+double Machine::now() {
+  return core_->clock().monotonicSeconds();
+}
+void Machine::pause(double seconds) {
+  core_->clock().pause(seconds);
+}
 
 void Machine::requestVirtualTime() {
   if (core_->settings().time == TimeMode::Auto) core_->clock().setVirtual(true);
 }
-bool Machine::virtualTime() const { return core_->clock().isVirtual(); }
+bool Machine::virtualTime() const {
+  return core_->clock().isVirtual();
+}
 
-void Machine::setControllerPower(bool on) { core_->setPower(on); }
-void Machine::setStuckBusy(int axis, bool stuck) { core_->setStuckBusy(axis, stuck); }
+void Machine::setControllerPower(bool on) {
+  core_->setPower(on);
+}
+void Machine::setStuckBusy(int axis, bool stuck) {
+  core_->setStuckBusy(axis, stuck);
+}
 void Machine::setObstacle(int axis, double axisInches) {
   core_->update();
   core_->mechanics(axis).setObstacle(axisInches);
@@ -48,15 +68,21 @@ void Machine::clearObstacle(int axis) {
   core_->update();
   core_->mechanics(axis).setObstacle(std::nullopt);
 }
-void Machine::setEmergencyStop(bool active) { core_->setEmergencyStop(active); }
-void Machine::setProbeAnswering(bool answering) { core_->setProbeAnswering(answering); }
+void Machine::setEmergencyStop(bool active) {
+  core_->setEmergencyStop(active);
+}
+void Machine::setProbeAnswering(bool answering) {
+  core_->setProbeAnswering(answering);
+}
 
 std::string Machine::protocolMisuse() const {
   std::string all;
   for (const auto& line : core_->misuse()) all += line + "\n";
   return all;
 }
-void Machine::clearProtocolMisuse() { core_->misuse().clear(); }
+void Machine::clearProtocolMisuse() {
+  core_->misuse().clear();
+}
 
 double Machine::axisCounts(int axis) {
   core_->update();
@@ -70,9 +96,17 @@ WorldPoint Machine::position() {
   core_->update();
   return core_->world();
 }
-double Machine::surfaceHeight(double x, double y) const { return core_->surface().height(x, y); }
-bool Machine::surfaceHole(double x, double y) const { return core_->surface().hole(x, y); }
-const std::vector<BurstTruth>& Machine::burstTruth() const { return core_->probe().truth(); }
-std::uint8_t Machine::outputRegister() const { return core_->outputRegister(); }
+double Machine::surfaceHeight(double x, double y) const {
+  return core_->surface().height(x, y);
+}
+bool Machine::surfaceHole(double x, double y) const {
+  return core_->surface().hole(x, y);
+}
+const std::vector<BurstTruth>& Machine::burstTruth() const {
+  return core_->probe().truth();
+}
+std::uint8_t Machine::outputRegister() const {
+  return core_->outputRegister();
+}
 
 }  // namespace qv::sim

@@ -52,7 +52,7 @@ class Machine {
   bool virtualTime() const;
 
   // Faults, switched at run time.
-  void setControllerPower(bool on);     // back on: every chip starts as after RESET
+  void setControllerPower(bool on);  // back on: every chip starts as after RESET
   void setStuckBusy(int axis, bool stuck);
   void setObstacle(int axis, double axisInches);
   void clearObstacle(int axis);
@@ -64,9 +64,9 @@ class Machine {
   void clearProtocolMisuse();
 
   // Truth, brought up to the current time first.
-  double axisCounts(int axis);      // real (encoder) position, absolute counts
-  double axisInches(int axis);      // the same in the axis's inches
-  WorldPoint position();            // the probe head in world inches
+  double axisCounts(int axis);                     // real (encoder) position, absolute counts
+  double axisInches(int axis);                     // the same in the axis's inches
+  WorldPoint position();                           // the probe head in world inches
   double surfaceHeight(double x, double y) const;  // world inches
   bool surfaceHole(double x, double y) const;
   // The samples of the last burst, oldest first.

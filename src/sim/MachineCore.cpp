@@ -10,8 +10,8 @@ namespace {
 Lm628Chip::Timing chipTiming(const MachineSettings& s) {
   const double ticksPerUs = s.clockMHz;
   return {std::llround(s.busyMicroseconds * ticksPerUs),
-          std::llround(s.resetMicroseconds * ticksPerUs),
-          static_cast<std::uint8_t>(s.resetStatus), s.clockMHz * 1e6};
+          std::llround(s.resetMicroseconds * ticksPerUs), static_cast<std::uint8_t>(s.resetStatus),
+          s.clockMHz * 1e6};
 }
 
 }  // namespace

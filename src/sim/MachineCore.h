@@ -54,7 +54,10 @@ class MachineCore {
 
   void setPower(bool on);
   void setStuckBusy(int axis, bool stuck);
-  void setEmergencyStop(bool active) { update(); emergencyStop_ = active; }
+  void setEmergencyStop(bool active) {
+    update();
+    emergencyStop_ = active;
+  }
   bool probeAnswering() const { return probeAnswering_; }
   void setProbeAnswering(bool on) { probeAnswering_ = on; }
 

@@ -24,15 +24,15 @@ struct AxisSettings {
   double start = 0;          // where the axis stands at power-up
   double minTravel = 0;      // travel limits: the motor stalls there
   double maxTravel = 0;
-  double homeSwitch = 0;     // where the home switch changes
+  double homeSwitch = 0;       // where the home switch changes
   bool homeOpensBelow = true;  // open (0) below homeSwitch, closed above; else the reverse
 };
 
 struct LensSettings {
   int index = 0;
   int focal = 0;
-  std::string name;   // short name, at most 31 characters
-  float minMm = 0;    // working range of the lens, millimetres
+  std::string name;  // short name, at most 31 characters
+  float minMm = 0;   // working range of the lens, millimetres
   float maxMm = 0;
 };
 
@@ -50,36 +50,36 @@ struct SurfaceSettings {
 };
 
 struct ProbeSettings {
-  double standoffMm = 60;   // the reading with Z at 0 over a surface point of height 0
-  double noiseMm = 0.002;   // standard deviation of the seeded noise
+  double standoffMm = 60;  // the reading with Z at 0 over a surface point of height 0
+  double noiseMm = 0.002;  // standard deviation of the seeded noise
   unsigned seed = 1;
-  int activeLens = 3;       // until the host chooses one
-  int parallelPort = 0x378; // the address the parallel variant answers at
+  int activeLens = 3;        // until the host chooses one
+  int parallelPort = 0x378;  // the address the parallel variant answers at
   std::vector<LensSettings> lenses;
 };
 
 // Faults present from the start (the same ones can be switched at run time).
 struct FaultSettings {
-  bool powerOff = false;        // the controller answers nothing: its ports read deadPortValue
-  int stuckBusyAxis = -1;       // that chip's busy bit never clears
-  int obstacleAxis = -1;        // that axis stalls at obstaclePosition (axis inches)
+  bool powerOff = false;   // the controller answers nothing: its ports read deadPortValue
+  int stuckBusyAxis = -1;  // that chip's busy bit never clears
+  int obstacleAxis = -1;   // that axis stalls at obstaclePosition (axis inches)
   double obstaclePosition = 0;
-  bool emergencyStop = false;   // enable input reads "not enabled", drives do not move
-  bool probeSilent = false;     // every probe routine fails
+  bool emergencyStop = false;  // enable input reads "not enabled", drives do not move
+  bool probeSilent = false;    // every probe routine fails
 };
 
 struct MachineSettings {
-  int cardAddress = 0;          // base port B of the card
-  double clockMHz = 6.0;        // chip clock; one sample is 2048 clocks
+  int cardAddress = 0;    // base port B of the card
+  double clockMHz = 6.0;  // chip clock; one sample is 2048 clocks
   double busyMicroseconds = 20;
   double resetMicroseconds = 1500;
   double portAccessMicroseconds = 1;  // virtual time taken by each port access
-  int resetStatus = 0x84;       // 0x84 or 0xC4
-  int deadPortValue = 0xFF;     // what a port without an answering chip reads
+  int resetStatus = 0x84;             // 0x84 or 0xC4
+  int deadPortValue = 0xFF;           // what a port without an answering chip reads
   TimeMode time = TimeMode::Auto;
-  double startTimeOfDay = -1;   // seconds since midnight at power-up; < 0: the wall clock's
-  double servoLagSamples = 2;   // time constant of the motors following the chips
-  int indexCounts = 4064;       // encoder counts between index pulses
+  double startTimeOfDay = -1;  // seconds since midnight at power-up; < 0: the wall clock's
+  double servoLagSamples = 2;  // time constant of the motors following the chips
+  int indexCounts = 4064;      // encoder counts between index pulses
   std::array<AxisSettings, 4> axes;
   ProbeSettings probe;
   SurfaceSettings surface;

@@ -34,8 +34,17 @@ double Mechanics::target(double desired) const {
 }
 
 void Mechanics::step(bool drive, double desired) {
-  if (!drive || !present()) return;
-  counts_ = target(desired);
+  if (!present()) return;
+  const double before = counts_;
+  if (drive) {
+    counts_ = target(desired);
+  } else if (speed_ != 0) {
+    // Without drive the slide runs on and friction brings it to rest.
+    constexpr double kCoast = 0.9;  // speed kept from one sample to the next
+    const double next = speed_ * kCoast;
+    counts_ = std::abs(next) < 1e-3 ? counts_ : clampMove(counts_, counts_ + next);
+  }
+  speed_ = counts_ - before;
   encoder_ = std::llround(counts_);
 }
 

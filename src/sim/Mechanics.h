@@ -10,8 +10,9 @@ namespace qv::sim {
 
 // One motor with its slide, encoder and home switch. The real position
 // follows the chip's desired position with a first-order lag while the drive
-// is on; the slide stalls at the travel limits and at an obstacle, where the
-// encoder stops and the chip's following error grows.
+// is on, and coasts to rest when it goes off; the slide stalls at the travel
+// limits and at an obstacle, where the encoder stops and the chip's following
+// error grows.
 class Mechanics {
  public:
   Mechanics(const AxisSettings& settings, double lagSamples);
@@ -26,7 +27,8 @@ class Mechanics {
   void step(bool drive, double desired);
   // A step would change nothing.
   bool settled(bool drive, double desired) const {
-    return !drive || !present() || target(desired) == counts_;
+    if (!present()) return true;
+    return speed_ == 0 && (!drive || target(desired) == counts_);
   }
 
   // 1 = closed: on the working side of the switch.
@@ -41,8 +43,9 @@ class Mechanics {
   AxisSettings settings_;
   double gain_;
   double counts_ = 0;
+  double speed_ = 0;  // counts moved in the last sample
   std::int64_t encoder_ = 0;
-  double low_ = 0, high_ = 0;  // travel limits in counts
+  double low_ = 0, high_ = 0;       // travel limits in counts
   std::optional<double> obstacle_;  // counts
 };
 

@@ -53,6 +53,8 @@ double SimClock::secondsSinceMidnight() {
   return std::fmod(startTimeOfDay_ + monotonicSeconds(), 86400.0);
 }
 
-void SimClock::pause(double seconds) { waitUntil(ticks() + toTicks(seconds)); }
+void SimClock::pause(double seconds) {
+  waitUntil(ticks() + toTicks(seconds));
+}
 
 }  // namespace qv::sim

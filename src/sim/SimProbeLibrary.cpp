@@ -12,7 +12,9 @@ namespace {
 constexpr std::int32_t kMaxBurst = 10'000'000;
 }  // namespace
 
-bool SimProbeLibrary::ready() const { return initialised_ && core_.probeAnswering(); }
+bool SimProbeLibrary::ready() const {
+  return initialised_ && core_.probeAnswering();
+}
 
 std::int32_t SimProbeLibrary::FifoDetect() {
   if (ethernet_ || !core_.probeAnswering()) return 0;

@@ -128,8 +128,7 @@ Surface::Surface(const SurfaceSettings& settings) : settings_(settings) {
 double Surface::height(double x, double y) const {
   const double u = (x - settings_.x) / settings_.width;
   const double v = (y - settings_.y) / settings_.length;
-  if (settings_.kind == SurfaceKind::Flat || u < 0 || u > 1 || v < 0 || v > 1)
-    return settings_.low;
+  if (settings_.kind == SurfaceKind::Flat || u < 0 || u > 1 || v < 0 || v > 1) return settings_.low;
   if (settings_.kind == SurfaceKind::Image) return image(u, v);
   return settings_.low + demo(u, v);
 }
@@ -141,7 +140,9 @@ bool Surface::hole(double x, double y) const {
   return inHole(u, v);
 }
 
-bool Surface::inHole(double u, double v) const { return std::hypot(u - 0.24, v - 0.24) < 0.05; }
+bool Surface::inHole(double u, double v) const {
+  return std::hypot(u - 0.24, v - 0.24) < 0.05;
+}
 
 // The relief in the unit square of its rectangle (u along X, v along Y).
 double Surface::demo(double u, double v) const {
@@ -171,7 +172,9 @@ double Surface::image(double u, double v) const {
   const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
   const int x1 = std::min(x0 + 1, columns_ - 1), y1 = std::min(y0 + 1, rows_ - 1);
   const double tx = fx - x0, ty = fy - y0;
-  auto at = [&](int x, int y) { return static_cast<double>(grey_[static_cast<std::size_t>(y) * columns_ + x]); };
+  auto at = [&](int x, int y) {
+    return static_cast<double>(grey_[static_cast<std::size_t>(y) * columns_ + x]);
+  };
   const double top = at(x0, y0) * (1 - tx) + at(x1, y0) * tx;
   const double bottom = at(x0, y1) * (1 - tx) + at(x1, y1) * tx;
   const double g = top * (1 - ty) + bottom * ty;

@@ -21,7 +21,8 @@ const fs::path kBuilt = QUORVANE_APP_DIR;
 
 // An application folder holding copies of the built libraries under the
 // given names.
-void install(const TempFolder& folder, std::initializer_list<std::pair<const char*, const char*>> files) {
+void install(const TempFolder& folder,
+             std::initializer_list<std::pair<const char*, const char*>> files) {
   fs::copy_file(kBuilt / "libquorvane_sim.so", folder / "libquorvane_sim.so");
   for (const auto& [from, to] : files) fs::copy_file(kBuilt / from, folder / to);
 }

@@ -46,7 +46,9 @@ class Lm628Host {
   std::uint8_t homeSwitches() { return in(12); }
   bool notEnabled() { return (in(14) & 1) != 0; }
 
-  std::uint8_t in(int offset) { return static_cast<std::uint8_t>(card_.inportpci(static_cast<std::int16_t>(base_ + offset))); }
+  std::uint8_t in(int offset) {
+    return static_cast<std::uint8_t>(card_.inportpci(static_cast<std::int16_t>(base_ + offset)));
+  }
   void out(int offset, int value) {
     card_.outportpci(static_cast<std::int16_t>(base_ + offset), static_cast<std::int16_t>(value));
   }

@@ -54,9 +54,9 @@ QV_EXPORT std::int16_t FifoReadMeasurement(qv::MeasurementRecord* record) {
   auto* p = probe();
   return p && record ? p->FifoReadMeasurement(*record) : 0;
 }
-QV_EXPORT std::int16_t FifoBeginReadMeasurements(std::int32_t count, std::int32_t a,
-                                                 std::int32_t b, std::int32_t period,
-                                                 std::int32_t c, std::int32_t d) {
+QV_EXPORT std::int16_t FifoBeginReadMeasurements(std::int32_t count, std::int32_t a, std::int32_t b,
+                                                 std::int32_t period, std::int32_t c,
+                                                 std::int32_t d) {
   auto* p = probe();
   return p ? p->FifoBeginReadMeasurements(count, a, b, period, c, d) : 0;
 }

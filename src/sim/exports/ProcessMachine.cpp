@@ -78,7 +78,9 @@ QV_EXPORT short qvsim_setup(const char* folder) {
   return openCard ? 0 : 1;
 }
 
-QV_EXPORT void qvsim_close(void) { openCard = nullptr; }
+QV_EXPORT void qvsim_close(void) {
+  openCard = nullptr;
+}
 
 QV_EXPORT short qvsim_in(short port) {
   if (!openCard) return 0xFF;

@@ -1,9 +1,9 @@
-#include "probe/Probe.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+
+#include "probe/Probe.h"
 
 namespace qv {
 namespace {

@@ -82,7 +82,7 @@ TEST_F(ProbeTest, BurstDuringAConstantVelocityStrokeSamplesTheSurfaceAlongTheMot
 
 struct ReadingCase {
   const char* name;
-  double y, x, z;   // world position of the head
+  double y, x, z;  // world position of the head
   std::uint8_t status;
   double distance;  // millimetres, when valid
 };
@@ -91,10 +91,8 @@ TEST_F(ProbeTest, ReadingsInsideTheLensRangeAreValidOthersCarryACode) {
   // The demonstration relief over 0.3 x 0.3 in: plaque 0.04 in high, the hole
   // centred at 24 % of each side.
   const ReadingCase cases[] = {
-      {"table", -0.1, -0.1, 0, 0, 60},
-      {"plaque", 0.06, 0.15, 0, 0, 60 - 25.4 * 0.04},
-      {"hole", 0.072, 0.072, 0, 3, 0},
-      {"too far", -0.1, -0.1, 1.0, 2, 0},
+      {"table", -0.1, -0.1, 0, 0, 60},      {"plaque", 0.06, 0.15, 0, 0, 60 - 25.4 * 0.04},
+      {"hole", 0.072, 0.072, 0, 3, 0},      {"too far", -0.1, -0.1, 1.0, 2, 0},
       {"too near", -0.1, -0.1, -1.0, 1, 0},
   };
   for (const auto& c : cases) {
@@ -178,8 +176,7 @@ TEST(ProbeVariants, EachVariantAnswersItsOwnConnection) {
       {"FifoInit(detected)", true, [](ProbeLibrary& p) { return p.FifoInit(p.FifoDetect()); }, 0},
       {"FifoInitEx(&H378)", true, [](ProbeLibrary& p) { return p.FifoInitEx(0x378); }, 0},
       {"FifoInit(1)", false, [](ProbeLibrary& p) { return p.FifoInit(1); }, 0},
-      {"FifoInit(detected)", false,
-       [](ProbeLibrary& p) { return p.FifoInit(p.FifoDetect()); }, 1},
+      {"FifoInit(detected)", false, [](ProbeLibrary& p) { return p.FifoInit(p.FifoDetect()); }, 1},
       {"FifoInitEx(&H378)", false, [](ProbeLibrary& p) { return p.FifoInitEx(0x378); }, 1},
       {"FifoInitEx(&H3BC)", false, [](ProbeLibrary& p) { return p.FifoInitEx(0x3BC); }, 0},
   };

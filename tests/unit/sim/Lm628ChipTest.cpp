@@ -121,6 +121,83 @@ TEST_F(ChipTest, MisuseIsRecordedAndWrongDirectionSetsCommandError) {
   }
 }
 
+struct CountCase {
+  const char* name;
+  std::uint8_t code;
+  std::uint16_t control;  // first word written (LFIL/LTRJ control word, else 0)
+  int bytes;              // data bytes the command takes
+  bool read;
+};
+
+TEST_F(ChipTest, EveryCommandTakesItsDataCount) {
+  const CountCase cases[] = {
+      {"RESET", 0x00, 0, 0, false},
+      {"STT", 0x01, 0, 0, false},
+      {"DFH", 0x02, 0, 0, false},
+      {"SIP", 0x03, 0, 0, false},
+      {"UDF", 0x04, 0, 0, false},
+      {"PORT8", 0x05, 0, 0, false},
+      {"PORT12", 0x06, 0, 0, false},
+      {"LPES", 0x1A, 0, 2, false},
+      {"LPEI", 0x1B, 0, 2, false},
+      {"MSKI", 0x1C, 0, 2, false},
+      {"RSTI", 0x1D, 0, 2, false},
+      {"SBPA", 0x20, 0, 4, false},
+      {"SBPR", 0x21, 0, 4, false},
+      {"LFIL all", 0x1E, 0x000F, 10, false},
+      {"LFIL kp", 0x1E, 0x0008, 4, false},
+      {"LTRJ a v p", 0x1F, 0x002A, 14, false},
+      {"LTRJ v p", 0x1F, 0x000A, 10, false},
+      {"LTRJ stop", 0x1F, 0x0400, 2, false},
+      {"RDDV", 0x07, 0, 4, true},
+      {"RDDP", 0x08, 0, 4, true},
+      {"RDIP", 0x09, 0, 4, true},
+      {"RDRP", 0x0A, 0, 4, true},
+      {"RDRV", 0x0B, 0, 2, true},
+      {"RDSIGS", 0x0C, 0, 2, true},
+      {"RDSUM", 0x0D, 0, 2, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m.clearProtocolMisuse();
+    host.command(3, c.code);
+    for (int i = 0; i < c.bytes; ++i) {
+      if (c.read)
+        host.readByte(3);
+      else
+        host.data(3, i == 0 ? c.control >> 8 : i == 1 ? c.control & 0xFF : 0);
+    }
+    EXPECT_EQ(m.protocolMisuse(), "");
+    // One byte more has no command to go to.
+    if (c.read)
+      host.readByte(3);
+    else
+      host.data(3, 0);
+    EXPECT_NE(m.protocolMisuse().find("without a"), std::string::npos) << m.protocolMisuse();
+  }
+}
+
+TEST_F(ChipTest, BreakpointHomeAndIndexRegisters) {
+  initAndEnable(0);
+  host.command(0, 0x20);  // SBPA 1000
+  host.send32(0, 1000);
+  host.command(0, 0x03);  // SIP: the next index pulse (every 4064 counts)
+  host.loadPosition(0, 20000, 2000000, 5000);
+  host.start(0);
+  const std::uint8_t s = host.waitDone(0);
+  EXPECT_EQ(s & 0x48, 0x48) << "breakpoint and index";
+  EXPECT_EQ(host.read32(0, 0x09), 4064);
+  m.pause(0.05);
+  host.command(0, 0x02);  // DFH: here is 0
+  EXPECT_EQ(host.read32(0, 0x0A), 0);
+  EXPECT_EQ(host.read32(0, 0x08), 0);
+  host.loadPosition(0, 20000, 2000000, -100);
+  host.start(0);
+  host.waitDone(0);
+  m.pause(0.05);
+  EXPECT_NEAR(m.axisCounts(0), 4900, 0.5);
+}
+
 TEST_F(ChipTest, CarefulHostCommitsNoMisuse) {
   initAndEnable(1);
   host.loadPosition(1, 3000, 300000, 5000);
@@ -246,6 +323,25 @@ TEST_F(ChipTest, MotorOffSetsBitsSevenAndTwoUntilTheNextStart) {
   EXPECT_EQ(s & 0xB6, 0x04) << "the start closed the loop again";
   m.pause(0.05);
   EXPECT_NEAR(m.axisCounts(2), -2000, 0.5);
+}
+
+TEST_F(ChipTest, EncoderKeepsCountingWhenTheMotorGoesOffInMotion) {
+  initAndEnable(1);
+  host.loadVelocity(1, 65536, 40 * 65536, true);
+  host.start(1);
+  m.pause(0.05);
+  host.trajectoryWord(1, 0x0100);
+  m.pause(0.001);
+  EXPECT_EQ(host.status(1) & 0x84, 0x84);
+  const std::int32_t off = host.read32(1, 0x0A);
+  m.pause(0.01);
+  const std::int32_t coasting = host.read32(1, 0x0A);
+  EXPECT_GT(coasting, off) << "the slide runs on";
+  EXPECT_EQ(host.read32(1, 0x08), coasting) << "the profile follows the encoder";
+  m.pause(0.5);
+  const std::int32_t rest = host.read32(1, 0x0A);
+  m.pause(0.1);
+  EXPECT_EQ(host.read32(1, 0x0A), rest) << "and comes to rest";
 }
 
 TEST_F(ChipTest, ChangedAccelerationDuringMotionIsACommandErrorAndIgnored) {

@@ -16,8 +16,8 @@ struct SwitchCase {
 
 TEST(Machine, HomeSwitchIsClosedOnTheWorkingSideAndOpenPastHome) {
   // Defaults: axes 0 and 1 home at -2 and open below it, Z at 1.5 and open above.
-  const SwitchCase cases[] = {{0, 0.0, true},  {0, -2.1, false}, {1, 3.0, true},
-                              {1, -2.2, false}, {2, -1.0, true}, {2, 1.6, false}};
+  const SwitchCase cases[] = {{0, 0.0, true},   {0, -2.1, false}, {1, 3.0, true},
+                              {1, -2.2, false}, {2, -1.0, true},  {2, 1.6, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "axis " << c.axis << " at " << c.start);
     auto s = quietSettings();

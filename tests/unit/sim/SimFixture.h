@@ -20,6 +20,8 @@ inline sim::MachineSettings quietSettings() {
 inline constexpr double kSample = 2048.0 / 6e6;
 
 // Reads the time the host's polls take: one microsecond each.
-inline double samplesSince(sim::Machine& m, double start) { return (m.now() - start) / kSample; }
+inline double samplesSince(sim::Machine& m, double start) {
+  return (m.now() - start) / kSample;
+}
 
 }  // namespace qv::test

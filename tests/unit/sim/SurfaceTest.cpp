@@ -17,8 +17,12 @@ SurfaceSettings imageAt(const std::filesystem::path& file) {
 }
 
 // The centre of pixel (column c, row r), row 0 at the top (far side in Y).
-double xAt(int c) { return 1.0 + (c + 0.5) * 0.1; }
-double yAt(int r) { return 2.0 + 0.3 - (r + 0.5) * 0.1; }
+double xAt(int c) {
+  return 1.0 + (c + 0.5) * 0.1;
+}
+double yAt(int r) {
+  return 2.0 + 0.3 - (r + 0.5) * 0.1;
+}
 
 TEST(Surface, GreyImagesGiveHeightsAtTheirPixelCentres) {
   test::TempFolder folder;
@@ -31,8 +35,8 @@ TEST(Surface, GreyImagesGiveHeightsAtTheirPixelCentres) {
   image.width = 4;
   image.height = 3;
   image.format = PNG_FORMAT_GRAY;
-  ASSERT_TRUE(png_image_write_to_file(&image, (folder / "relief.PNG").c_str(), 0, kGrey, 0,
-                                      nullptr));
+  ASSERT_TRUE(
+      png_image_write_to_file(&image, (folder / "relief.PNG").c_str(), 0, kGrey, 0, nullptr));
   for (const char* name : {"relief.pgm", "relief.PNG"}) {
     SCOPED_TRACE(name);
     const Surface s(imageAt(folder / name));
