@@ -98,6 +98,12 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   if (!gridAllowed(values, fileBytes, !ec, in.consumed())) return headerFailed();
   try {
     grid.z.clear();
+    if (grid.z.capacity() < values) {
+      // A new block: large pages make its first filling several times cheaper.
+      std::vector<float>().swap(grid.z);
+      grid.z.reserve(static_cast<size_t>(values));
+      preferLargePages(grid.z.data(), static_cast<size_t>(values) * sizeof(float));
+    }
     grid.allocate();
   } catch (const std::bad_alloc&) {
     return headerFailed();

@@ -184,79 +184,23 @@ ValueStream::Status ValueStream::token(const char*& begin, const char*& end) {
   return Status::Ok;
 }
 
-size_t ValueStream::quickToken(Decimal& d) const {
-  // Only where the whole value surely lies in the block; the general path
-  // handles the rest.
-  if (end_ - pos_ < 64) return 0;
-  const char* q = buf_.data() + pos_;
-  bool comma = commaAllowed_;
-  for (int n = 0;; ++n) {
-    if (n == 16) return 0;
-    const char c = *q;
-    if (c == ' ' || c == '\t') {
-      ++q;
-    } else if (c == '\r' || c == '\n') {
-      comma = false;
-      ++q;
-    } else if (c == ',' && comma) {
-      comma = false;
-      ++q;
-    } else {
-      break;
-    }
-  }
-  d.negative = *q == '-';
-  if (*q == '-' || *q == '+') ++q;
-  std::uint64_t m = 0;
-  const char* first = q;
-  while (isDigit(*q) && q - first < 19) m = m * 10 + static_cast<unsigned>(*q++ - '0');
-  const auto intDigits = q - first;
-  long fraction = 0;
-  if (*q == '.') {
-    const char* f = ++q;
-    while (isDigit(*q) && q - f < 19) m = m * 10 + static_cast<unsigned>(*q++ - '0');
-    fraction = q - f;
-  }
-  // Up to 18 digits always fit the mantissa; a value ends at a separator.
-  if (intDigits + fraction == 0 || intDigits + fraction > 18 || !endsValue(*q)) return 0;
-  d.mantissa = m;
-  d.exponent = static_cast<int>(-fraction);
-  d.exact = true;
-  return static_cast<size_t>(q - buf_.data());
-}
-
-void ValueStream::take(size_t end) {
-  pos_ = end;
-  commaAllowed_ = true;
-}
-
 ValueStream::Status ValueStream::nextDouble(double& value) {
-  Decimal d;
-  if (const size_t end = quickToken(d); end != 0 && quickDouble(d, value)) {
-    take(end);
-    return Status::Ok;
-  }
   const char* b;
   const char* e;
   const Status s = token(b, e);
   if (s != Status::Ok) return s;
-  d = Decimal{};
+  Decimal d;
   if (!split(b, e, d)) return Status::Bad;
   if (quickDouble(d, value)) return Status::Ok;
   return slowParse(b, e, value) ? Status::Ok : Status::Bad;
 }
 
-ValueStream::Status ValueStream::nextFloat(float& value) {
-  Decimal d;
-  if (const size_t end = quickToken(d); end != 0 && quickFloat(d, value)) {
-    take(end);
-    return Status::Ok;
-  }
+ValueStream::Status ValueStream::nextFloatInGeneral(float& value) {
   const char* b;
   const char* e;
   const Status s = token(b, e);
   if (s != Status::Ok) return s;
-  d = Decimal{};
+  Decimal d;
   if (!split(b, e, d)) return Status::Bad;
   if (quickFloat(d, value)) return Status::Ok;
   return slowParse(b, e, value) ? Status::Ok : Status::Bad;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,16 @@ TEST(Export, MatchesTheGoldenFiles) {
     for (const char* out : c.outputs)
       EXPECT_EQ(exported(grid, out), readFile(kGolden / out)) << out;
   }
+}
+
+TEST(Export, UsesAFullStopWhateverTheLocale) {
+  const char* found = std::setlocale(LC_ALL, "de_DE.UTF-8");
+  if (!found) found = std::setlocale(LC_ALL, "fr_FR.UTF-8");
+  const HeightGrid grid = readGolden("two_by_two.dat");
+  for (const char* out : {"two_by_two.doc", "two_by_two.stl"})
+    EXPECT_EQ(exported(grid, out), readFile(kGolden / out))
+        << out << " under " << (found ? found : "C");
+  std::setlocale(LC_ALL, "C");
 }
 
 std::vector<std::string> lines(const std::string& text) {

@@ -101,6 +101,26 @@ TEST(ScanFileReader, ReadsGoodFiles) {
   }
 }
 
+class CountingEvents final : public EventPump {
+ public:
+  void runPending() override { ++runs; }
+  int runs = 0;
+};
+
+TEST(ScanFileReader, LetsEventsRunEvery50Rows) {
+  TempFolder dir;
+  std::string text = crlf({"1", "1", "0.01", "0.01", "120", "1"});
+  for (int i = 0; i < 120; ++i) text += "0.5\r\n";
+  dir.write("s.dat", text);
+  HeightGrid grid;
+  ScriptedOperator op;
+  CountingEvents events;
+  RowHooks hooks;
+  hooks.events = &events;
+  ASSERT_TRUE(readScanFile(dir / "s.dat", grid, op, hooks));
+  EXPECT_EQ(events.runs, 3);  // before rows 0, 50 and 100
+}
+
 TEST(ScanFileReader, ReadsTheGeometryOfTheHeader) {
   TempFolder dir;
   dir.write("s.dat", crlf({"0.3000", "0.2500", "0.0100", "0.0050", "1", "1", "0.0"}));
