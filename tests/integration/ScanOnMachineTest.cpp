@@ -317,8 +317,11 @@ TEST(RasterScan, HeightRuleOnKnownSamples) {
   rig.settings.ySize = 0.02f;  // two rows are enough
   rig.zeroAll();
   rig.zero.zeroreading = 1.0;  // zeroed at a reading of 1 inch, Z at work position 0
+  const sim::WorldPoint corner = rig.machine.position();
+  sim::WorldPoint warmup;
   int line = -1;
   probe.rewrite = [&](MeasurementRecord* r, std::int32_t n) {
+    if (line == -1) warmup = rig.machine.position();
     for (std::int32_t k = 0; k < n; ++k) {
       r[k].distance = 25.4f - 0.254f * static_cast<float>(line + 1);  // row i: 0.01 x (i + 1) high
       r[k].status = 0;
@@ -344,6 +347,9 @@ TEST(RasterScan, HeightRuleOnKnownSamples) {
   EXPECT_NEAR(rig.grid.zmin, 0.01f, 1e-6);
   EXPECT_NEAR(rig.grid.zmax, 0.02f, 1e-6);
   EXPECT_EQ(probe.bursts, 3);  // the warm-up line and two rows
+  // The warm-up stroke runs one line spacing outside the area (axis 0 up is
+  // world Y down).
+  EXPECT_NEAR(warmup.y, corner.y - 0.01, 1e-4);
   EXPECT_EQ(probe.terminations, 1);
   EXPECT_EQ(rig.canvas.plots, 2 * 31 - 1);
 }
