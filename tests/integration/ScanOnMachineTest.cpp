@@ -1,7 +1,10 @@
 // Whole scans on the simulated machine in virtual time.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -450,6 +453,32 @@ TEST(RasterScan, DataFileThatCannotBeMadeStopsBeforeAnythingMoves) {
   EXPECT_FALSE(rig.flags.scanning);
   EXPECT_TRUE(rig.status.texts.empty());
   expectSamePlace(whereItStands(rig), before);
+}
+
+// A data file that stops taking rows (here: the process's file size limit)
+// ends the scan after the line, which goes back to the corner.
+TEST(RasterScan, DataFileThatStopsTakingRowsEndsTheScan) {
+  ScanRig rig;
+  rig.start();
+  rig.zeroAll();
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.op.expect("Could not write " + rig.dataFile().string() + ": File too large");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 600;  // the header and two rows of 31 heights fit, the third row not
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  rig.scan();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  rig.op.verifyDone();
+  EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Interrupted"}));
+  EXPECT_EQ(rig.state.lastrow, 2);
+  EXPECT_FALSE(rig.flags.havedata);
+  EXPECT_FALSE(rig.flags.scanning);
+  EXPECT_NEAR(rig.servo->motion.getposition(1), rig.state.scanhome1, 1e-9);
+  EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
 }
 
 // Something blocks scan axis 1 in the middle of the area: the chip trips on
