@@ -56,12 +56,9 @@ class Lm628Chip {
     return static_cast<double>(pos_) / 65536.0 + static_cast<double>(offset_);
   }
 
-  // Registers, for tests and truth.
-  std::int32_t desiredPosition() const;                                             // RDDP
-  std::int32_t realPosition() const;                                                // RDRP
-  std::int32_t desiredVelocity() const { return static_cast<std::int32_t>(vel_); }  // RDDV
-  std::uint8_t flags() const { return flags_; }
-  bool motorOn() const { return motorOn_; }
+  // RDDP and RDRP.
+  std::int32_t desiredPosition() const;
+  std::int32_t realPosition() const;
 
  private:
   enum class Transfer { None, Write, Read };

@@ -47,9 +47,7 @@ void Machine::pause(double seconds) {
   core_->clock().pause(seconds);
 }
 
-void Machine::requestVirtualTime() {
-  if (core_->settings().time == TimeMode::Auto) core_->clock().setVirtual(true);
-}
+void Machine::setVirtualTime(bool on) { core_->clock().setVirtual(on); }
 bool Machine::virtualTime() const {
   return core_->clock().isVirtual();
 }

@@ -47,8 +47,8 @@ class Machine {
   void out(int port, int value);
   double now();
   void pause(double seconds);
-  // Makes TimeMode::Auto run in virtual time from now on.
-  void requestVirtualTime();
+  // Switches between virtual and real time; the time goes on from where it is.
+  void setVirtualTime(bool on);
   bool virtualTime() const;
 
   // Faults, switched at run time.

@@ -19,7 +19,7 @@ Lm628Chip::Timing chipTiming(const MachineSettings& s) {
 MachineCore::MachineCore(const MachineSettings& settings)
     : settings_(settings),
       clock_(settings.clockMHz * 1e6, settings.portAccessMicroseconds * 1e-6,
-             settings.time == TimeMode::Virtual, settings.startTimeOfDay),
+             settings.time != TimeMode::Real, settings.startTimeOfDay),
       mechanics_{Mechanics(settings.axes[0], settings.servoLagSamples),
                  Mechanics(settings.axes[1], settings.servoLagSamples),
                  Mechanics(settings.axes[2], settings.servoLagSamples),

@@ -45,7 +45,6 @@ class MachineCore {
   LaserProbe& probe() { return probe_; }
   const Surface& surface() const { return surface_; }
   Mechanics& mechanics(int axis) { return mechanics_[axis]; }
-  Lm628Chip& chip(int axis) { return chips_[axis]; }
   WorldPoint world() const;
   std::uint8_t outputRegister() const { return output_; }
 

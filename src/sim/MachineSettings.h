@@ -10,8 +10,9 @@ namespace qv::sim {
 
 // How the machine's time runs: with the wall clock (the desktop program), or
 // only when the host touches a port or pauses (tests, the command line).
-// Auto follows what the host asked for (see Machine::requestVirtualTime),
-// real time when it asked nothing.
+// Auto: a Machine made directly (tests, tools) runs in virtual time; the
+// card and probe libraries run in real time unless the program asks for
+// virtual time (quorvane_sim_virtual_time).
 enum class TimeMode { Auto, Real, Virtual };
 
 enum class SurfaceKind { Demo, Image, Flat };

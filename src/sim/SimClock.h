@@ -24,7 +24,6 @@ class SimClock final : public Clock {
   void waitUntil(std::int64_t tick);
   void setVirtual(bool on);
   bool isVirtual() const { return virtual_; }
-  double ticksPerSecond() const { return ticksPerSecond_; }
   double seconds(std::int64_t tick) const { return static_cast<double>(tick) / ticksPerSecond_; }
   std::int64_t toTicks(double seconds) const;
 

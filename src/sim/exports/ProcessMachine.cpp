@@ -62,7 +62,8 @@ qv::sim::Machine* obtain(const char* folder) {
     return nullptr;
   }
   p.error.clear();
-  if (p.wantVirtual) p.machine->requestVirtualTime();
+  // Real time for the desktop program unless the host asked for virtual time.
+  if (settings->time == qv::sim::TimeMode::Auto) p.machine->setVirtualTime(p.wantVirtual);
   return p.machine.get();
 }
 
@@ -117,7 +118,8 @@ QV_EXPORT void qvsim_pause(double seconds) {
 QV_EXPORT void qvsim_virtual_time(void) {
   Process& p = process();
   p.wantVirtual = true;
-  if (p.machine) p.machine->requestVirtualTime();
+  if (p.machine && p.machine->settings().time == qv::sim::TimeMode::Auto)
+    p.machine->setVirtualTime(true);
 }
 
 QV_EXPORT qv::ProbeLibrary* qvsim_probe(int ethernet, const char* folder) {

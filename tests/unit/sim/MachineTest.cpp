@@ -149,7 +149,8 @@ TEST(Machine, WorldCoordinatesFollowTheAxes) {
 }
 
 TEST(Machine, TimeRunsOnlyWithAccessesAndPauses) {
-  sim::Machine m(quietSettings());
+  sim::Machine m;  // made directly: virtual time
+  EXPECT_TRUE(m.virtualTime());
   const double t0 = m.now();
   for (int i = 0; i < 1000; ++i) m.in(0);
   EXPECT_NEAR(m.now() - t0, 1000e-6, 1e-9);
@@ -160,13 +161,13 @@ TEST(Machine, TimeRunsOnlyWithAccessesAndPauses) {
 
 TEST(Machine, RealTimeFollowsTheWallClock) {
   auto s = quietSettings();
-  s.time = sim::TimeMode::Auto;
+  s.time = sim::TimeMode::Real;
   sim::Machine m(s);
   EXPECT_FALSE(m.virtualTime());
   const double t0 = m.now();
   SystemClock().pause(0.02);
   EXPECT_GE(m.now() - t0, 0.02);
-  m.requestVirtualTime();
+  m.setVirtualTime(true);
   EXPECT_TRUE(m.virtualTime());
   const double t1 = m.now();
   EXPECT_GE(t1, t0 + 0.02) << "time goes on from where it stood";

@@ -9,10 +9,10 @@
 
 namespace qv::test {
 
-// Virtual time and a probe without noise: results are exact.
+// A machine made directly runs in virtual time; without probe noise the
+// results are exact.
 inline sim::MachineSettings quietSettings() {
   sim::MachineSettings s;
-  s.time = sim::TimeMode::Virtual;
   s.probe.noiseMm = 0;
   return s;
 }
