@@ -6,6 +6,7 @@ packages=(
   qt6-base-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
   admesh python3-ezdxf python3-pil python3-numpy imagemagick
+  libpng-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -16,5 +16,6 @@ struct Invocation {
 int settingsCommand(const Invocation& inv);
 int exportCommand(const Invocation& inv);
 int infoCommand(const Invocation& inv);
+int scanCommand(const Invocation& inv);
 
 }  // namespace qv::cli

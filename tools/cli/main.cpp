@@ -20,6 +20,7 @@ const Subcommand kSubcommands[] = {
     {"export", "export IN.dat OUT.ext [OUT2.ext ...]   (.raw .dxf .bmp .stl .doc)",
      qv::cli::exportCommand},
     {"info", "info IN.dat", qv::cli::infoCommand},
+    {"scan", "scan OUT.dat [--app-dir DIR] [--export FILE.ext ...]", qv::cli::scanCommand},
 };
 
 void usage() {

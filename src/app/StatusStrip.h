@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+// The status strip at the bottom of the main window: a message and a
+// progress bar with its percentage.
+class StatusStrip {
+ public:
+  virtual ~StatusStrip() = default;
+  virtual void showstatus(const std::string& text) = 0;
+  // A fraction 0 to 1; outside values are taken as the nearer end.
+  virtual void showprogress(float fraction) = 0;
+};
+
+// The fraction the bar shows for a requested one.
+float progressFraction(float fraction);
+// The percentage beside the bar: "57%", empty at 0.
+std::string progressPercent(float fraction);
+
+// For code that runs where nobody watches.
+class NoStatus final : public StatusStrip {
+ public:
+  void showstatus(const std::string&) override {}
+  void showprogress(float) override {}
+};
+
+}  // namespace qv

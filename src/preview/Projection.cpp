@@ -1,0 +1,48 @@
+#include "preview/Projection.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "data/HeightGrid.h"
+
+namespace qv {
+
+bool projectpoint(const ViewState& view, double y, double x, float& z, double& sx, double& sy) {
+  if (z > kInvalidHeight) {
+    z = 0;
+    return false;
+  }
+  const double st = std::sin(view.viewturn), ct = std::cos(view.viewturn);
+  const double sp = std::sin(view.viewtilt), cp = std::cos(view.viewtilt);
+  sx = x * ct - y * st;
+  sy = -sp * (x * st + y * ct) - z * cp;
+  return true;
+}
+
+void fitpreview(ViewState& view, double yLength, double xLength) {
+  const double corners[4][2] = {{0, 0}, {xLength, yLength}, {0, yLength}, {xLength, 0}};
+  double minx = 99999, miny = 99999, maxx = -99999, maxy = -99999;
+  for (const auto& c : corners) {
+    float z = 0;
+    double sx = 0, sy = 0;
+    projectpoint(view, c[1], c[0], z, sx, sy);
+    minx = std::min(minx, sx);
+    maxx = std::max(maxx, sx);
+    miny = std::min(miny, sy);
+    maxy = std::max(maxy, sy);
+  }
+  const double cx = (minx + maxx) / 2, hx = (maxx - cx) * 1.2;
+  const double cy = (miny + maxy) / 2, hy = (maxy - cy) * 1.2;
+  const double newWidth = 2 * hx / view.zoomfactor;
+  // An area without width has nothing to fit, and a zero width would make
+  // every later fit divide by zero: the view stays as it was.
+  if (!(newWidth > 0) || !std::isfinite(newWidth)) return;
+  // Without a window yet there is no ratio to keep: equal scales.
+  const double ratio = view.width > 0 ? view.height / static_cast<double>(view.width) : 1.0;
+  view.height = static_cast<float>(newWidth * ratio);
+  view.width = static_cast<float>(newWidth);
+  view.left = static_cast<float>(view.panx + cx - hx);
+  view.top = static_cast<float>(view.pany + cy - hy);
+}
+
+}  // namespace qv

@@ -1,0 +1,40 @@
+#include "scan/LineStore.h"
+
+#include "data/HeightGrid.h"
+#include "data/ScanFileWriter.h"
+#include "preview/PreviewCanvas.h"
+#include "preview/Projection.h"
+#include "scan/ScanState.h"
+
+namespace qv {
+
+LineStore::LineStore(HeightGrid& grid, ScanFileWriter& out, const ViewState& view,
+                     PreviewCanvas& canvas, ScanState& state, double reference)
+    : grid_(grid), out_(out), view_(view), canvas_(canvas), state_(state), reference_(reference) {}
+
+bool LineStore::store(int row, const MeasurementRecord* records) {
+  const int cols = grid_.columns();
+  const double rowY = row * grid_.gridyres;
+  for (int j = 0; j < cols; ++j) {
+    const MeasurementRecord& r = records[grid_.gridskip + j];
+    const double distance = r.distance / 25.4;
+    double h;
+    if (r.status == 0) {
+      h = reference_ - distance;
+      if (h < grid_.zmin) grid_.zmin = static_cast<float>(h);
+      if (h > grid_.zmax) grid_.zmax = static_cast<float>(h);
+    } else {
+      // Kept in the file, offset so that every reader knows it for invalid.
+      h = reference_ + 10000 - distance;
+    }
+    float& cell = grid_.at(j, row);
+    cell = static_cast<float>(h);
+    out_.value(h);
+    double sx = 0, sy = 0;
+    if (projectpoint(view_, rowY, j * grid_.gridxres, cell, sx, sy)) canvas_.plot(sx, sy);
+    state_.lastcol = j;
+  }
+  return out_.endRow();
+}
+
+}  // namespace qv

@@ -1,0 +1,195 @@
+#include "scan/RasterScan.h"
+
+#include "app/AppFlags.h"
+#include "app/StatusStrip.h"
+#include "config/ScanSettings.h"
+#include "data/HeightGrid.h"
+#include "data/ScanFileWriter.h"
+#include "jog/ZeroReference.h"
+#include "platform/EventPump.h"
+#include "platform/Operator.h"
+#include "platform/Priority.h"
+#include "preview/PreviewCanvas.h"
+#include "preview/Projection.h"
+#include "probe/Probe.h"
+#include "scan/LineStore.h"
+#include "scan/ScanState.h"
+#include "servo/AxisTable.h"
+#include "servo/Servo.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char kTooSlow[] =
+    "The max scanning speed you specified is too slow for this scan.  Try increasing the "
+    "resolution.";
+
+}  // namespace
+
+RasterScan::RasterScan(const ScanContext& context) : c_(context) {}
+
+void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area) {
+  AppFlags& flags = c_.flags;
+  const ScanSettings& s = c_.settings;
+  flags.abortscan = false;
+  if (c_.probe.probeok) {
+    LensRecord lens{};
+    if (c_.probe.FifoGetLens(static_cast<std::uint8_t>(s.lensNumber), lens)) {
+      c_.probe.lensmin = lens.minDistance();
+      c_.probe.lensmax = lens.maxDistance();
+    } else {
+      c_.op.tell("'getlens' failed.");
+    }
+  }
+  if (!c_.probe.probeok) {
+    c_.op.tell("Measurement failed");
+    flags.havedata = true;
+    flags.scanning = false;
+    return;
+  }
+  // Refused before the numbers are made: they would divide by zero.
+  if (auto why = refuseScan(area, s)) {
+    c_.op.tell(*why);
+    return;
+  }
+  MeasurementRecord warmup{};
+  c_.probe.FifoReadMeasurement(warmup);
+  Motion& motion = c_.servo.motion;
+  c_.state.scanhome2 = motion.getposition(s.scanaxis2);
+  c_.state.scanhome1 = motion.getposition(s.scanaxis1);
+
+  const ScanPlan plan = planScan(area, s);
+  if (plan.tooSlow) {
+    c_.op.tell(kTooSlow);
+    flags.abortscan = true;
+    windUp(nullptr, false);
+    return;
+  }
+  c_.probe.FifoSetPower(2, plan.power);
+  c_.grid.gridxsize = area.xSize;
+  c_.grid.gridysize = area.ySize;
+  fitpreview(c_.view, area.ySize, area.xSize);
+  c_.canvas.clear();
+
+  if (!c_.zero.zaxiszeroed) {
+    c_.op.tell("The Z axis must be zeroed before scanning.");
+    return;
+  }
+  if (c_.op.message({scanInfoText(plan), Buttons::OkCancel, Icon::Information, 0, {}}) !=
+      Answer::Ok)
+    return;
+  raster(file, area, plan);
+}
+
+void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
+                        const ScanPlan& plan) {
+  AppFlags& flags = c_.flags;
+  const ScanSettings& s = c_.settings;
+  HeightGrid& grid = c_.grid;
+  ScanState& state = c_.state;
+  Motion& motion = c_.servo.motion;
+
+  // A file that cannot be created stops the scan before anything moves.
+  ScanFileWriter out;
+  if (!out.open(file, {area.ySize, area.xSize, area.yResolution, area.xResolution, plan.rows,
+                       plan.cols})) {
+    c_.op.tell(out.error());
+    return;
+  }
+  grid.zmax = -5000;
+  grid.zmin = 5000;
+  flags.scanning = true;
+  flags.havedata = false;
+
+  // The grid's counts change together with its array, so that a redraw never
+  // reads an array of another size.
+  grid.gridrows = plan.rows;
+  grid.gridsamples = plan.gridsamples;
+  grid.gridskip = plan.gridskip;
+  grid.gridyres = area.yResolution;
+  grid.gridxres = area.xResolution;
+  grid.allocate();
+  state.lastrow = -1;
+  state.lastcol = -1;
+
+  LineStore line(grid, out, c_.view, c_.canvas, state, c_.zero.zeroreading + c_.axes.workpos[2]);
+  const int axis1 = s.scanaxis1, axis2 = s.scanaxis2;
+  const double x0 = state.scanhome1 - plan.d;
+  const double xEnd = x0 + plan.strokeLength(area);
+  // A servo fault stops the scan: the strokes after it would measure a
+  // machine that no longer follows its trajectory.
+  bool faulted = rapidTo(axis1, x0) || rapidTo(axis2, state.scanhome2);
+  c_.status.showstatus("Scanning...");
+
+  for (int i = -1; i < plan.rows && !faulted; ++i) {
+    const double y = state.scanhome2 - i * static_cast<double>(area.yResolution);
+    if (rapidTo(axis2, y) || rapidTo(axis1, x0)) {
+      faulted = true;
+      break;
+    }
+    c_.status.showprogress(plan.rows > 0 ? static_cast<float>(i + 1) / plan.rows : 1.0f);
+    records_.assign(static_cast<size_t>(plan.gridsamples), MeasurementRecord{});
+
+    c_.priority.setRealtime(true);
+    c_.probe.FifoBeginReadMeasurements(plan.gridsamples, 0, 0, plan.period, 0, 0);
+    c_.servo.state.instroke = true;
+    motion.startmove(axis1, area.scanAccel, plan.vs, xEnd);
+    const bool strokeFault = motion.waitmotion(axis1) != 0;
+    c_.servo.state.instroke = false;
+    c_.priority.setRealtime(false);
+    if (strokeFault) {
+      // The samples of this stroke do not lie where the plan says.
+      faulted = true;
+      break;
+    }
+
+    startRapid(axis2, y);
+    startRapid(axis1, x0);
+    c_.probe.FifoGetMeasurements(records_.data(), plan.gridsamples);
+    // A file that stops taking rows ends the scan after this line.
+    if (i >= 0 && !line.store(i, records_.data())) {
+      c_.op.tell(out.error());
+      flags.abortscan = true;
+    }
+    state.lastrow = i;
+    faulted = motion.waitmotion(axis2) != 0;
+    faulted = motion.waitmotion(axis1) != 0 || faulted;
+    c_.events.runPending();
+    if (flags.abortscan) break;
+  }
+  if (faulted) flags.abortscan = true;
+  // After a fault the operator declined to clear, the drives are off: the
+  // machine stays where it stopped.
+  windUp(&out, faulted && c_.servo.state.abortflag);
+}
+
+void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {
+  AppFlags& flags = c_.flags;
+  if (out && out->isOpen() && !out->close()) c_.op.tell(out->error());
+  if (!controllerOff) {
+    rapidTo(c_.settings.scanaxis1, c_.state.scanhome1);
+    rapidTo(c_.settings.scanaxis2, c_.state.scanhome2);
+  }
+  c_.status.showprogress(0);
+  if (flags.abortscan) {
+    c_.status.showstatus("Scan Interrupted");
+  } else {
+    c_.status.showstatus("Scan Completed");
+    flags.havedata = true;
+  }
+  flags.scanning = false;
+  c_.probe.FifoTerminate();
+}
+
+bool RasterScan::rapidTo(int axis, double position) {
+  startRapid(axis, position);
+  return c_.servo.motion.waitmotion(axis) != 0;
+}
+
+void RasterScan::startRapid(int axis, double position) {
+  const ScanSettings& s = c_.settings;
+  c_.servo.motion.startmove(axis, s.rapidAccel, s.rapidSpeed / 60.0, position);
+}
+
+}  // namespace qv

@@ -1,0 +1,83 @@
+#include "scan/ScanPlan.h"
+
+#include <cmath>
+
+#include "config/ScanSettings.h"
+#include "text/NumberText.h"
+
+namespace qv {
+
+namespace {
+
+std::string refused(const char* setting, const char* rule) {
+  return std::string("The scan cannot start: the setting \"") + setting + "\" must " + rule + ".";
+}
+
+}  // namespace
+
+std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& s) {
+  struct Positive {
+    const char* name;
+    float value;
+  };
+  const Positive positive[] = {{"X Resolution", area.xResolution}, {"Y Resolution", area.yResolution},
+                               {"scan accel", area.scanAccel},     {"Scan hz(max)", s.scanHzMax},
+                               {"Rapid speed", s.rapidSpeed}};
+  for (const auto& p : positive)
+    if (!(p.value > 0)) return refused(p.name, "be greater than 0");
+  if (area.xSize < 0) return refused("X Size", "not be negative");
+  if (area.ySize < 0) return refused("Y Size", "not be negative");
+  return std::nullopt;
+}
+
+std::int32_t scanRows(float ySize, float yResolution) {
+  return static_cast<std::int32_t>(
+      std::floor(static_cast<double>(ySize) / static_cast<double>(yResolution)));
+}
+
+ScanPlan planScan(const ScanArea& a, const ScanSettings& s) {
+  ScanPlan p;
+  const double xres = a.xResolution;
+  const double vr = 60 * xres * s.scanHzMax;
+  if (vr > s.scanSpeedMax) {
+    p.v = s.scanSpeedMax;
+    p.f = (p.v / 60) / xres;
+    if (p.f < 200) {
+      p.vs = p.v / 60;
+      p.tooSlow = true;
+      return p;
+    }
+  } else {
+    p.v = vr;
+    p.f = s.scanHzMax;
+  }
+  p.power = static_cast<std::int16_t>(roundhalfup(s.powerLevel));
+  p.vs = p.v / 60;
+  p.tb = a.xSize / p.vs;
+  p.d = 1.2 * p.vs * p.vs / (2 * static_cast<double>(a.scanAccel));
+  p.ta = std::pow(2 * p.d / a.scanAccel, 0.5);
+  p.T = 2 * p.ta + p.tb;
+  p.gridsamples = static_cast<std::int32_t>(roundhalfeven(p.f * p.T));
+  p.gridskip = static_cast<std::int32_t>(std::floor(p.f * p.ta));
+  p.period = static_cast<std::int32_t>(roundhalfeven(1000000 / p.f));
+  p.rows = scanRows(a.ySize, a.yResolution);
+  p.cols = p.gridsamples - 2 * p.gridskip;
+  const double lines = static_cast<double>(a.ySize) / a.yResolution;
+  // Each line: the stroke, then axis 1's return at rapid speed.
+  p.est = 2 * lines * (p.T + 60 * (a.xSize + 3 * p.d) / s.rapidSpeed);
+  return p;
+}
+
+std::string estimateText(double est) {
+  if (est < 180) return std::to_string(static_cast<std::int64_t>(std::floor(est))) + " seconds";
+  return std::to_string(roundhalfeven(est) / 60) + " minutes";
+}
+
+std::string scanInfoText(const ScanPlan& p) {
+  const std::string crlf = "\r\n";
+  return "Scan Info:" + crlf + crlf + "Estimated Time: " + estimateText(p.est) + "\t" + crlf +
+         "Sample rate: " + formatNumber(p.f, patterns::kThreeDotOne) + " Hz" + crlf +
+         "Scan Speed: " + formatNumber(p.v / 60, patterns::kFixed1) + " in/sec" + crlf;
+}
+
+}  // namespace qv

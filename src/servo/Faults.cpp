@@ -1,0 +1,100 @@
+#include "servo/Faults.h"
+
+#include "platform/Priority.h"
+#include "servo/AxisTable.h"
+#include "servo/Controller.h"
+#include "servo/Lm628Bus.h"
+#include "servo/ServoState.h"
+
+namespace qv {
+
+namespace {
+constexpr std::uint8_t kPositionError = 0x20;
+constexpr std::uint8_t kNotEnabled = 0x01;
+}  // namespace
+
+Faults::Faults(Lm628Bus& bus, const AxisTable& axes, ServoState& state, Controller& controller,
+               Operator& op, Priority& priority)
+    : bus_(bus),
+      axes_(axes),
+      state_(state),
+      controller_(controller),
+      op_(op),
+      priority_(priority) {}
+
+std::string Faults::letter(int n) const {
+  return n >= 0 && n < static_cast<int>(axes_.axisnames.size()) ? axes_.axisnames[n] : "";
+}
+
+std::string Faults::axislabel(int n) const {
+  return "axis #" + std::to_string(n + 1) + "  (" + letter(n) + "-axis)";
+}
+
+std::optional<Answer> Faults::checkenabled() {
+  std::optional<Answer> answer;
+  while ((!answer || *answer == Answer::Yes) && (bus_.readinputs() & kNotEnabled)) {
+    answer = op_.message({"Controller not enabled.  Enable the controller now?", Buttons::YesNo,
+                          Icon::Exclamation});
+    if (*answer == Answer::Yes) {
+      state_.keepposition = true;
+      controller_.initcontroller();
+      state_.keepposition = false;
+    }
+  }
+  return answer;
+}
+
+void Faults::servofault(int n, std::uint8_t status) {
+  // The drives go off before anything is shown.
+  controller_.disableamps();
+  controller_.outputsoff();
+  if (status & kPositionError)
+    op_.tell("Position error on " + axislabel(n));
+  else if (status != 0)
+    op_.tell("Error " + std::to_string(status) + " on " + axislabel(n));
+  const Answer a = op_.message({"Re-enable the controller?", Buttons::YesNoCancel});
+  if (a == Answer::Yes) {
+    state_.keepposition = true;
+    controller_.initcontroller();
+    state_.keepposition = false;
+  } else {
+    state_.abortflag = true;
+    if (a == Answer::Cancel) abortall();
+  }
+}
+
+void Faults::abortall() {
+  if (closejog_) closejog_();
+  controller_.disableamps();
+  controller_.outputsoff();
+  priority_.setRealtime(false);
+}
+
+void Faults::setjogcloser(std::function<void()> close) { closejog_ = std::move(close); }
+
+bool Faults::busfault() {
+  const int n = bus_.stuckaxis();
+  if (n < 0) return false;
+  bus_.clearstuck();
+  controller_.disableamps();
+  controller_.outputsoff();
+  op_.tell("The servo controller does not answer on " + axislabel(n) +
+           ": its chip stays busy.\r\nCheck the controller power and cable, then enable the "
+           "controller again.");
+  return true;
+}
+
+void Faults::stalled(int n) {
+  controller_.disableamps();
+  controller_.outputsoff();
+  op_.tell("The servo controller reports no end of the move on " + axislabel(n) +
+           ", and nothing moves.\r\nCheck the controller power and cable, then enable the "
+           "controller again.");
+}
+
+void Faults::refused(int n) {
+  op_.tell("A value for " + axislabel(n) +
+           " is too large for the servo controller; the command was not sent.");
+}
+
+}  // namespace qv

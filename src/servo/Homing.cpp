@@ -1,0 +1,166 @@
+#include "servo/Homing.h"
+
+#include <array>
+#include <cstring>
+#include <fstream>
+
+#include "platform/Clock.h"
+#include "platform/EventPump.h"
+#include "platform/Operator.h"
+#include "platform/PollLoop.h"
+#include "platform/Priority.h"
+#include "servo/AxisTable.h"
+#include "servo/Faults.h"
+#include "servo/Lm628Bus.h"
+#include "servo/Motion.h"
+#include "servo/ServoState.h"
+#include "servo/StallWatch.h"
+#include "text/NumberText.h"
+
+namespace qv {
+
+namespace {
+constexpr int kRecordSize = 20;
+
+void putSingle(std::array<char, 2 * kRecordSize>& out, int at, float x) {
+  std::uint32_t u = 0;
+  std::memcpy(&u, &x, sizeof u);
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
+}
+}  // namespace
+
+Homing::Homing(Lm628Bus& bus, AxisTable& axes, ServoState& state, Motion& motion, Faults& faults,
+               Operator& op, EventPump& events, Clock& clock, Priority& priority,
+               std::filesystem::path appFolder)
+    : bus_(bus),
+      axes_(axes),
+      state_(state),
+      motion_(motion),
+      faults_(faults),
+      op_(op),
+      events_(events),
+      clock_(clock),
+      priority_(priority),
+      appFolder_(std::move(appFolder)) {}
+
+bool Homing::homeswitch(int n) { return (bus_.readhomeswitches() >> n) & 1; }
+
+int Homing::homeaxis(int n, double a, double v, double b) {
+  if (!axes_.present(n)) return 0;
+  if (!homeswitch(n)) {
+    op_.tell("Axis" + plainNumber(n + 1) + "(" + faults_.letter(n) + "-axis) home switch is open.");
+    return 1;
+  }
+  priority_.setRealtime(true);
+  // The back-off's sign is the side the axis ends on; it approaches from the other.
+  const double d = b > 0 ? -v : v;
+  motion_.runvelocity(n, a, d);
+  int f = waitswitch(n, 1);
+  motion_.stopaxis(n, 0);
+  if (state_.abortflag) {
+    f = 1;
+  } else if (f == 0) {
+    f = motion_.waitmotion(n);
+    if (f == 0) {
+      motion_.runvelocity(n, a, d > 0 ? -kCreepSpeed : kCreepSpeed);
+      f = waitswitch(n, 0);
+      if (state_.abortflag) f = 1;
+      motion_.stopaxis(n, 0);
+    }
+    if (f == 0) {
+      f = motion_.waitmotion(n);
+      clock_.pause(0.1);
+      if (f == 0) f = motion_.relmove(n, a, v, b);
+    }
+  }
+  // A fault in the back-off move counts like any other: the axis stopped
+  // somewhere that is not home.
+  if (f == 0) {
+    if (!axes_.zeroed[n]) {
+      axes_.zeropos[n] = motion_.getposition(n);
+      axes_.workpos[n] = 0;
+    }
+    axes_.homepos[n] = motion_.getposition(n);
+    axes_.homed[n] = true;
+  }
+  priority_.setRealtime(false);
+  if (allhomed() && allzeroed()) writerecovery();
+  return f;
+}
+
+int Homing::waitswitch(int n, int phase) {
+  const std::string w = phase > 0 ? "approach." : "backoff.";
+  int f = 0;
+  std::uint8_t s = 0;
+  bool reached = false;
+  bool gaveup = false;
+  PollLoop loop(events_, clock_);
+  StallWatch watch(bus_, axes_, n);
+  loop.until(
+      [&] {
+        if (state_.abortflag) return;
+        s = bus_.readstatus(n);
+        if (s & Motion::kFaultMask) {
+          faults_.servofault(n, s);
+          op_.tell("Error: Axis" + plainNumber(n + 1) + ", status" + plainNumber(s) +
+                   " during homeswitch " + w);
+          f = 1;
+        }
+      },
+      [&] {
+        const bool closed = homeswitch(n);
+        if (phase > 0 ? !closed : closed) return reached = true;
+        // Our own bounds: a chip that stopped answering, or nothing running.
+        if (faults_.busfault()) return gaveup = true;
+        if (!state_.abortflag && !(s & Motion::kTrajectoryComplete) &&
+            watch.stalled(s, loop.elapsed())) {
+          faults_.stalled(n);
+          return gaveup = true;
+        }
+        return state_.abortflag || (s & Motion::kTrajectoryComplete);
+      });
+  if (reached) return f;
+  if (gaveup) return 1;
+  if (state_.abortflag) return f;
+  op_.tell("Error: Axis" + plainNumber(n + 1) + ", end of trajectory during homeswitch " + w);
+  return 1;
+}
+
+void Homing::setzero(int n) {
+  axes_.zeropos[n] = motion_.getposition(n);
+  axes_.workpos[n] = 0;
+  axes_.zeroed[n] = true;
+}
+
+bool Homing::allhomed() const {
+  for (int n = 0; n < kAxisCount; ++n)
+    if (axes_.present(n) && !axes_.homed[n]) return false;
+  return true;
+}
+
+bool Homing::allzeroed() const {
+  for (int n = 0; n < kAxisCount; ++n)
+    if (axes_.present(n) && !axes_.zeroed[n]) return false;
+  return true;
+}
+
+void Homing::writerecovery() {
+  std::array<char, 2 * kRecordSize> bytes{};
+  for (int n = 0; n < kAxisCount; ++n) {
+    const float offset =
+        axes_.present(n) ? static_cast<float>(axes_.zeropos[n] - axes_.homepos[n]) : 0.0f;
+    putSingle(bytes, 4 * n, offset);
+    putSingle(bytes, kRecordSize + 4 * n, offset);
+  }
+  putSingle(bytes, 16, 0.0f);
+  putSingle(bytes, kRecordSize + 16, -1.0f);
+  // Written in place: whatever follows the two records stays as it was.
+  const auto file = appFolder_ / "recovery.dat";
+  if (!std::filesystem::exists(file)) std::ofstream(file, std::ios::binary);
+  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
+  if (out) out.write(bytes.data(), bytes.size());
+  if (!out || !out.flush())
+    op_.tell("Could not write the crash recovery file " + file.string() + ".");
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+
+namespace qv {
+
+class Clock;
+class EventPump;
+class Faults;
+class Lm628Bus;
+class Motion;
+class Operator;
+class Priority;
+struct AxisTable;
+struct ServoState;
+
+// Homing on the home switches, work zeros, and the crash recovery file.
+class Homing {
+ public:
+  // 0.003 x 22.347776: the creep back onto the switch, units per second.
+  static constexpr double kCreepSpeed = 0.067043328;
+
+  Homing(Lm628Bus& bus, AxisTable& axes, ServoState& state, Motion& motion, Faults& faults,
+         Operator& op, EventPump& events, Clock& clock, Priority& priority,
+         std::filesystem::path appFolder);
+
+  // 0 when homed (or absent), 1 when it failed or was abandoned.
+  int homeaxis(int n, double a, double v, double b);
+  bool homeswitch(int n);
+  // phase > 0: the approach (ends when the switch opens); 0: the creep back
+  // (ends when it closes again).
+  int waitswitch(int n, int phase);
+  void setzero(int n);
+  bool allhomed() const;
+  bool allzeroed() const;
+  // recovery.dat in the application folder: two 20-byte records, in place.
+  void writerecovery();
+
+ private:
+  Lm628Bus& bus_;
+  AxisTable& axes_;
+  ServoState& state_;
+  Motion& motion_;
+  Faults& faults_;
+  Operator& op_;
+  EventPump& events_;
+  Clock& clock_;
+  Priority& priority_;
+  std::filesystem::path appFolder_;
+};
+
+}  // namespace qv

@@ -1,0 +1,73 @@
+#include "servo/LoadedCardLibrary.h"
+
+#include "platform/SharedLibrary.h"
+#include "servo/MachineClock.h"
+
+namespace qv {
+
+LoadedCardLibrary::LoadedCardLibrary(const std::filesystem::path& appFolder) {
+  library_ = SharedLibrary::open(appFolder / kFileName, loadError_);
+  if (!library_) return;
+  setup_ = library_->function<SetupFn>("setupPCISERVO");
+  close_ = library_->function<CloseFn>("closePCISERVO");
+  in_ = library_->function<InFn>("inportpci");
+  out_ = library_->function<OutFn>("outportpci");
+  err_ = library_->function<ErrFn>("geterrstr");
+  for (const auto& [fn, name] :
+       {std::pair<void*, const char*>{reinterpret_cast<void*>(setup_), "setupPCISERVO"},
+        {reinterpret_cast<void*>(close_), "closePCISERVO"},
+        {reinterpret_cast<void*>(in_), "inportpci"},
+        {reinterpret_cast<void*>(out_), "outportpci"},
+        {reinterpret_cast<void*>(err_), "geterrstr"}}) {
+    if (!fn) {
+      loadError_ = std::string(kFileName) + " has no routine " + name;
+      return;
+    }
+  }
+  ready_ = true;
+}
+
+LoadedCardLibrary::~LoadedCardLibrary() = default;
+
+std::int16_t LoadedCardLibrary::setupPCISERVO() {
+  return ready_ ? setup_() : 1;
+}
+
+void LoadedCardLibrary::closePCISERVO() {
+  if (ready_) close_();
+}
+
+std::int16_t LoadedCardLibrary::inportpci(std::int16_t port) {
+  return ready_ ? in_(port) : 0xFF;
+}
+
+void LoadedCardLibrary::outportpci(std::int16_t port, std::int16_t value) {
+  if (ready_) out_(port, value);
+}
+
+std::string LoadedCardLibrary::geterrstr() {
+  if (!ready_) return loadError_;
+  // Room beyond the 256 characters the routine may fill, and a sure end.
+  char buffer[260] = {};
+  err_(buffer);
+  buffer[sizeof buffer - 1] = '\0';
+  return buffer;
+}
+
+std::unique_ptr<Clock> LoadedCardLibrary::machineClock() const {
+  if (!ready_) return nullptr;
+  auto now = library_->function<MachineClock::NowFn>("quorvane_sim_now");
+  auto pause = library_->function<MachineClock::PauseFn>("quorvane_sim_pause");
+  if (!now || !pause) return nullptr;
+  return std::make_unique<MachineClock>(now, pause);
+}
+
+bool LoadedCardLibrary::requestVirtualTime() const {
+  if (!ready_) return false;
+  auto request = library_->function<void (*)()>("quorvane_sim_virtual_time");
+  if (!request) return false;
+  request();
+  return true;
+}
+
+}  // namespace qv

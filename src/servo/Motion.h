@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace qv {
+
+class Clock;
+class EventPump;
+class Faults;
+class Lm628Bus;
+struct AxisTable;
+struct ServoState;
+
+// Every movement of the machine and the read-back of positions, in user units
+// (inches, units per second, units per second squared). Operations on an
+// absent axis send nothing (stopaxis still writes its trajectory word).
+class Motion {
+ public:
+  static constexpr std::uint8_t kFaultMask = 0xB2;
+  static constexpr std::uint8_t kTrajectoryComplete = 0x04;
+
+  Motion(Lm628Bus& bus, const AxisTable& axes, ServoState& state, Faults& faults,
+         EventPump& events, Clock& clock);
+
+  // Absolute trajectory, not started. False (nothing sent, operator told)
+  // when a value does not fit a 32-bit register.
+  bool loadmove(int n, double a, double v, double p);
+  void startmove(int n, double a, double v, double p);
+  // startmove, then waitmotion on that axis; the fault flag is dropped.
+  void moveto(int n, double a, double v, double p);
+  bool loadrelmove(int n, double a, double v, double d);
+  void startrelmove(int n, double a, double v, double d);
+  // Fault flag of the wait.
+  int relmove(int n, double a, double v, double d);
+  // Velocity mode; a positive v moves towards increasing positions.
+  void runvelocity(int n, double a, double v);
+  void stopaxis(int n, int abrupt);
+  void stopall();
+  void stopxyz();
+
+  // Waits for trajectory complete on axis n (n < 0: one pass), checking all
+  // present axes for servo faults while `abortflag` is clear. Fault flag:
+  // 0, or 1 when a fault was handled.
+  int waitmotion(int n);
+
+  // Starts the straight-line move of axes 0 to 2; the dominant axis, or -1
+  // when there is nothing to move (or the move was refused).
+  int movexyz(double a, double v, double x, double y, double z);
+  // movexyz and the wait on the dominant axis; true when a fault was handled.
+  bool movexyzwait(double a, double v, double x, double y, double z);
+
+  // Commanded position; 0 for an absent axis (the card is not touched).
+  double getposition(int n);
+  // Actual (encoder) position; 0 for an absent axis.
+  double getactual(int n);
+
+ private:
+  void sendstop(int n);
+  bool fits(int n, double a, double v, double p);
+
+  Lm628Bus& bus_;
+  const AxisTable& axes_;
+  ServoState& state_;
+  Faults& faults_;
+  EventPump& events_;
+  Clock& clock_;
+};
+
+}  // namespace qv

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/LaserProbe.h"
+#include "sim/Lm628Chip.h"
+#include "sim/MachineSettings.h"
+#include "sim/Mechanics.h"
+#include "sim/SimClock.h"
+#include "sim/Surface.h"
+#include "sim/WorldPoint.h"
+
+namespace qv::sim {
+
+// The machine's parts and the card's port map:
+//   B + 2n     command (write) / status (read) of the chip of axis n
+//   B + 2n + 1 data of the chip of axis n
+//   B + 12     home switches, bit n = 1 while the switch of axis n is closed
+//   B + 14     output register (write); bit 0 reads 1 while not enabled
+// The parts step together, one chip sample at a time, only as far as the
+// host has got in time; nothing moves between the host's accesses.
+class MachineCore {
+ public:
+  explicit MachineCore(const MachineSettings& settings);
+
+  int in(int port) {
+    const std::int64_t now = clock_.access();
+    if (now >= nextTick_) catchUp(now);
+    return read(port, now);
+  }
+  void out(int port, int value) {
+    const std::int64_t now = clock_.access();
+    if (now >= nextTick_) catchUp(now);
+    write(port, value, now);
+  }
+  // Brings every part up to the current time.
+  void update() { catchUp(clock_.ticks()); }
+
+  const MachineSettings& settings() const { return settings_; }
+  SimClock& clock() { return clock_; }
+  LaserProbe& probe() { return probe_; }
+  const Surface& surface() const { return surface_; }
+  Mechanics& mechanics(int axis) { return mechanics_[axis]; }
+  WorldPoint world() const;
+  std::uint8_t outputRegister() const { return output_; }
+
+  // Lets time pass until the probe's burst is complete.
+  void completeBurst();
+
+  void setPower(bool on);
+  void setStuckBusy(int axis, bool stuck);
+  void setEmergencyStop(bool active) {
+    update();
+    emergencyStop_ = active;
+  }
+  bool probeAnswering() const { return probeAnswering_; }
+  void setProbeAnswering(bool on) { probeAnswering_ = on; }
+
+  std::vector<std::string>& misuse() { return misuse_; }
+
+ private:
+  int read(int port, std::int64_t now);
+  void write(int port, int value, std::int64_t now);
+  void catchUp(std::int64_t now);
+  void stepSample(std::int64_t tick);
+  bool quiescent() const;
+  bool enabled() const { return (output_ & 0x04) != 0 && !emergencyStop_; }
+  bool drives(int axis) const { return power_ && enabled() && chips_[axis].driving(); }
+
+  MachineSettings settings_;
+  std::vector<std::string> misuse_;
+  SimClock clock_;
+  std::int64_t sampleTicks_ = 2048;
+  std::int64_t nextTick_ = 2048;
+  std::array<Mechanics, 4> mechanics_;
+  std::array<Lm628Chip, 4> chips_;
+  Surface surface_;
+  LaserProbe probe_;
+  std::uint8_t output_ = 0;
+  bool power_ = true;
+  bool emergencyStop_ = false;
+  bool probeAnswering_ = true;
+};
+
+}  // namespace qv::sim

@@ -1,0 +1,184 @@
+#include "sim/Surface.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+namespace qv::sim {
+
+namespace {
+
+struct Grey {
+  int columns = 0, rows = 0;
+  std::vector<float> values;
+};
+
+// Binary (P5) and plain (P2) portable grey maps, 8 or 16 bits.
+Grey readPgm(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::size_t at = 0;
+  auto token = [&]() {
+    for (;;) {
+      while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+      if (at < data.size() && data[at] == '#') {
+        while (at < data.size() && data[at] != '\n') ++at;
+        continue;
+      }
+      break;
+    }
+    const std::size_t start = at;
+    while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
+    return data.substr(start, at - start);
+  };
+  auto number = [&]() {
+    const std::string t = token();
+    if (t.empty() || !std::all_of(t.begin(), t.end(), ::isdigit))
+      throw std::runtime_error(file.filename().string() + ": not a readable PGM image");
+    return std::stol(t);
+  };
+  const std::string magic = token();
+  if (magic != "P5" && magic != "P2")
+    throw std::runtime_error(file.filename().string() + ": not a PGM image (P2 or P5)");
+  Grey g;
+  g.columns = static_cast<int>(number());
+  g.rows = static_cast<int>(number());
+  const long maxval = number();
+  if (g.columns <= 0 || g.rows <= 0 || maxval <= 0 || maxval > 65535)
+    throw std::runtime_error(file.filename().string() + ": bad PGM header");
+  const std::size_t count = static_cast<std::size_t>(g.columns) * g.rows;
+  g.values.resize(count);
+  if (magic == "P2") {
+    for (std::size_t i = 0; i < count; ++i) g.values[i] = static_cast<float>(number()) / maxval;
+    return g;
+  }
+  ++at;  // the single blank after maxval
+  const std::size_t bytes = maxval > 255 ? 2 : 1;
+  if (data.size() < at + count * bytes)
+    throw std::runtime_error(file.filename().string() + ": PGM image is cut short");
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at + i * bytes);
+    const unsigned v = bytes == 2 ? (p[0] << 8) | p[1] : p[0];
+    g.values[i] = static_cast<float>(v) / maxval;
+  }
+  return g;
+}
+
+Grey readPng(const std::filesystem::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str()))
+    throw std::runtime_error(file.filename().string() + ": " + image.message);
+  // Grey levels as stored: 16-bit files stay 16-bit (libpng takes them as
+  // linear), 8-bit files stay 8-bit without a gamma conversion.
+  const bool deep = (image.format & PNG_FORMAT_FLAG_LINEAR) != 0;
+  image.format = deep ? PNG_FORMAT_LINEAR_Y : PNG_FORMAT_GRAY;
+  Grey g;
+  g.columns = static_cast<int>(image.width);
+  g.rows = static_cast<int>(image.height);
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
+    const std::string why = image.message;
+    png_image_free(&image);
+    throw std::runtime_error(file.filename().string() + ": " + why);
+  }
+  const std::size_t count = static_cast<std::size_t>(g.columns) * g.rows;
+  g.values.resize(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (deep) {
+      png_uint_16 v;
+      std::memcpy(&v, pixels.data() + 2 * i, sizeof v);
+      g.values[i] = v / 65535.0f;
+    } else {
+      g.values[i] = pixels[i] / 255.0f;
+    }
+  }
+  return g;
+}
+
+double segmentDistance(double u, double v, double u0, double v0, double u1, double v1) {
+  const double du = u1 - u0, dv = v1 - v0;
+  double t = ((u - u0) * du + (v - v0) * dv) / (du * du + dv * dv);
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(u - (u0 + t * du), v - (v0 + t * dv));
+}
+
+}  // namespace
+
+Surface::Surface(const SurfaceSettings& settings) : settings_(settings) {
+  if (settings_.kind != SurfaceKind::Image) return;
+  std::string ext = settings_.image.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+  std::error_code ec;
+  if (!std::filesystem::exists(settings_.image, ec))
+    throw std::runtime_error("surface image " + settings_.image.string() + " not found");
+  const Grey g = ext == ".png" ? readPng(settings_.image) : readPgm(settings_.image);
+  columns_ = g.columns;
+  rows_ = g.rows;
+  grey_ = g.values;
+}
+
+double Surface::height(double x, double y) const {
+  const double u = (x - settings_.x) / settings_.width;
+  const double v = (y - settings_.y) / settings_.length;
+  if (settings_.kind == SurfaceKind::Flat || u < 0 || u > 1 || v < 0 || v > 1) return settings_.low;
+  if (settings_.kind == SurfaceKind::Image) return image(u, v);
+  return settings_.low + demo(u, v);
+}
+
+bool Surface::hole(double x, double y) const {
+  if (settings_.kind != SurfaceKind::Demo) return false;
+  const double u = (x - settings_.x) / settings_.width;
+  const double v = (y - settings_.y) / settings_.length;
+  return inHole(u, v);
+}
+
+bool Surface::inHole(double u, double v) const {
+  return std::hypot(u - 0.24, v - 0.24) < 0.05;
+}
+
+// The relief in the unit square of its rectangle (u along X, v along Y).
+double Surface::demo(double u, double v) const {
+  if (inHole(u, v)) return -kHoleDepth;
+  // Plaque from 0.08 to 0.92 with a bevel 0.06 wide.
+  const double edge = std::min({u - 0.08, 0.92 - u, v - 0.08, 0.92 - v});
+  if (edge <= 0) return 0;
+  double h = kPlaque * std::min(1.0, edge / 0.06);
+  if (edge < 0.06) return h;
+  // Engraved "QV": a ring with a tail and two strokes, V-shaped grooves.
+  const double half = 0.025;
+  double d = std::abs(std::hypot(u - 0.33, v - 0.56) - 0.14);
+  d = std::min(d, segmentDistance(u, v, 0.40, 0.47, 0.50, 0.34));
+  d = std::min(d, segmentDistance(u, v, 0.56, 0.74, 0.66, 0.38));
+  d = std::min(d, segmentDistance(u, v, 0.66, 0.38, 0.76, 0.74));
+  if (d < half) h -= kGroove * (1 - d / half);
+  // A shallow dome.
+  const double r = std::hypot(u - 0.74, v - 0.24) / 0.09;
+  if (r < 1) h += kDome * (1 - r * r);
+  return h;
+}
+
+double Surface::image(double u, double v) const {
+  // Bilinear between pixel centres; the top row of the image is the far side.
+  const double fx = std::clamp(u * columns_ - 0.5, 0.0, columns_ - 1.0);
+  const double fy = std::clamp((1 - v) * rows_ - 0.5, 0.0, rows_ - 1.0);
+  const int x0 = static_cast<int>(fx), y0 = static_cast<int>(fy);
+  const int x1 = std::min(x0 + 1, columns_ - 1), y1 = std::min(y0 + 1, rows_ - 1);
+  const double tx = fx - x0, ty = fy - y0;
+  auto at = [&](int x, int y) {
+    return static_cast<double>(grey_[static_cast<std::size_t>(y) * columns_ + x]);
+  };
+  const double top = at(x0, y0) * (1 - tx) + at(x1, y0) * tx;
+  const double bottom = at(x0, y1) * (1 - tx) + at(x1, y1) * tx;
+  const double g = top * (1 - ty) + bottom * ty;
+  return settings_.low + g * (settings_.high - settings_.low);
+}
+
+}  // namespace qv::sim

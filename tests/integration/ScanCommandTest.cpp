@@ -1,0 +1,87 @@
+// quorvane-cli scan, run as a user runs it, on the simulated machine.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "TempFolder.h"
+
+namespace qv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh application folder: the program and its libraries, no configuration.
+void copyProgram(const fs::path& to) {
+  for (const auto& e : fs::directory_iterator(QUORVANE_APP_DIR)) {
+    const std::string name = e.path().filename().string();
+    if (e.is_regular_file() && name != "scan.cfg" && name != "control.cfg" && name != "sim.cfg" &&
+        name != "recovery.dat" && name != "jog.pos")
+      fs::copy_file(e.path(), to / name, fs::copy_options::overwrite_existing);
+  }
+}
+
+int run(const std::string& command, const TempFolder& folder) {
+  const std::string line = command + " </dev/null >" + (folder / "stdout.txt").string() + " 2>" +
+                           (folder / "stderr.txt").string();
+  const int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ScanCommand, ScansAFreshFolderAndWritesTheExports) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  const fs::path cli = app / "quorvane-cli";
+  const std::string dat = (out / "scan.dat").string(), stl = (out / "scan.stl").string(),
+                    doc = (out / "scan.doc").string();
+  const int code = run(cli.string() + " scan " + dat + " --app-dir " + app.path().string() +
+                           " --export " + stl + " --export=" + doc,
+                       out);
+  const std::string stdoutText = out.read("stdout.txt"), stderrText = out.read("stderr.txt");
+  ASSERT_EQ(code, 0) << stdoutText << stderrText;
+  EXPECT_NE(stdoutText.find("Wrote " + dat + " (30 rows of 31 heights)"), std::string::npos)
+      << stdoutText;
+  EXPECT_NE(stdoutText.find("Wrote " + stl), std::string::npos);
+  EXPECT_NE(stdoutText.find("Wrote " + doc), std::string::npos);
+  EXPECT_NE(stdoutText.find("Machine time: "), std::string::npos);
+  EXPECT_NE(stdoutText.find("(estimated 74 seconds)"), std::string::npos) << stdoutText;
+  EXPECT_NE(stderrText.find("Scan Info:"), std::string::npos) << stderrText;
+  EXPECT_NE(stderrText.find("Scan Completed"), std::string::npos) << stderrText;
+  EXPECT_NE(stderrText.find("Progress 100%"), std::string::npos) << stderrText;
+
+  // The exports are those that `quorvane-cli export` makes of the data file.
+  const std::string again = (out / "again.stl").string();
+  ASSERT_EQ(run(cli.string() + " export " + dat + " " + again, out), 0) << out.read("stderr.txt");
+  EXPECT_EQ(readFile(stl), readFile(again));
+}
+
+TEST(ScanCommand, RefusesToScanWithoutAValidZReference) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  // The table lies three inches below the probe's range.
+  app.write("sim.cfg", "Surface = flat\r\nSurface low = -3\r\n");
+  const int code = run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
+                           " --app-dir " + app.path().string(),
+                       out);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(fs::exists(out / "a.dat"));
+  EXPECT_NE(out.read("stderr.txt").find("The probe shows no valid reading ("), std::string::npos)
+      << out.read("stderr.txt");
+}
+
+TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  const int code = run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
+                           " --app-dir " + app.path().string() + " --export " +
+                           (out / "a.png").string(),
+                       out);
+  EXPECT_EQ(code, 2);
+  EXPECT_FALSE(fs::exists(out / "a.dat"));
+  EXPECT_NE(out.read("stderr.txt").find("does not end in .raw, .dxf, .bmp, .stl or .doc"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,547 @@
+// Whole scans on the simulated machine in virtual time.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "ScanRig.h"
+#include "scan/RasterScan.h"
+#include "text/NumberText.h"
+
+namespace qv::test {
+namespace {
+
+std::vector<std::string> fileLines(const std::filesystem::path& file) {
+  std::vector<std::string> lines;
+  std::string text = readFile(file);
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(at));
+      break;
+    }
+    lines.push_back(text.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string scanInfo(const ScanRig& rig) { return scanInfoText(planScan(rig.area(), rig.settings)); }
+
+// The scan information box, answered.
+MessageBox infoBox(const ScanRig& rig) {
+  return {scanInfo(rig), Buttons::OkCancel, Icon::Information, 0, {}};
+}
+
+// A PGM height image (16 bits, plain) of `size` x `size` pixels.
+void writeImage(const std::filesystem::path& file, int size, double (*grey)(double u, double v)) {
+  std::ofstream out(file);
+  out << "P2\n" << size << ' ' << size << "\n65535\n";
+  for (int r = 0; r < size; ++r) {
+    for (int c = 0; c < size; ++c) {
+      const double u = (c + 0.5) / size, v = 1 - (r + 0.5) / size;  // top row: far side
+      out << static_cast<int>(std::lround(std::clamp(grey(u, v), 0.0, 1.0) * 65535)) << ' ';
+    }
+    out << '\n';
+  }
+}
+
+// What one whole scan measured against the machine's truth.
+struct Fidelity {
+  double rms = 0;       // height error at the cells' nominal positions
+  double worst = 0;
+  double mean = 0;      // the constant part: the Z reference's rounding and noise
+  double trueRms = 0;   // height error at the positions where the samples were really taken
+  double trueWorst = 0;
+  double offsetX = 0;   // mean of (true sample X - nominal column X), inches
+  double offsetSpread = 0;  // smallest to largest offset
+  int valid = 0;
+  int invalid = 0;
+};
+
+// Checks the file against the grid and the samples' truth, and measures the heights.
+Fidelity examine(ScanRig& rig, int expectedRows, bool outOfRangeAllowed = false) {
+  Fidelity f;
+  const HeightGrid& g = rig.grid;
+  const int cols = g.columns();
+  const auto lines = fileLines(rig.dataFile());
+  EXPECT_EQ(lines.size(), 6u + static_cast<size_t>(expectedRows) * cols);
+  if (lines.size() != 6u + static_cast<size_t>(expectedRows) * cols) return f;
+  const sim::WorldPoint corner = rig.machine.position();  // back at the corner
+  const double base = rig.machine.surfaceHeight(corner.x, corner.y);
+  double sum = 0, sum2 = 0, tsum2 = 0, osum = 0;
+  double omin = 1e9, omax = -1e9;
+  float zmin = 5000, zmax = -5000;
+  for (int i = 0; i < expectedRows; ++i) {
+    const auto& burst = rig.bursts.at(i);
+    EXPECT_EQ(burst.size(), static_cast<size_t>(g.gridsamples));
+    for (int j = 0; j < cols; ++j) {
+      const double inFile = val(lines[6 + static_cast<size_t>(i) * cols + j]);
+      const sim::BurstTruth& sample = burst[static_cast<size_t>(g.gridskip + j)];
+      const double nx = corner.x + j * g.gridxres, ny = corner.y + i * g.gridyres;
+      const double offset = sample.probe.x - nx;
+      osum += offset;
+      omin = std::min(omin, offset);
+      omax = std::max(omax, offset);
+      if (inFile > kInvalidHeight) {
+        ++f.invalid;
+        EXPECT_EQ(g.at(j, i), 0.0f) << j << "," << i;
+        if (!outOfRangeAllowed) {
+          EXPECT_TRUE(sample.hole) << j << "," << i;
+        }
+        continue;
+      }
+      ++f.valid;
+      EXPECT_FALSE(sample.hole) << j << "," << i;
+      EXPECT_NEAR(g.at(j, i), inFile, 0.00006) << j << "," << i;
+      zmin = std::min(zmin, g.at(j, i));
+      zmax = std::max(zmax, g.at(j, i));
+      const double e = g.at(j, i) - (rig.machine.surfaceHeight(nx, ny) - base);
+      const double te = g.at(j, i) - (sample.surface - base);
+      sum += e;
+      sum2 += e * e;
+      tsum2 += te * te;
+      f.worst = std::max(f.worst, std::abs(e));
+      f.trueWorst = std::max(f.trueWorst, std::abs(te));
+    }
+  }
+  if (f.valid > 0) {
+    f.mean = sum / f.valid;
+    f.rms = std::sqrt(sum2 / f.valid);
+    f.trueRms = std::sqrt(tsum2 / f.valid);
+    EXPECT_FLOAT_EQ(g.zmin, zmin);
+    EXPECT_FLOAT_EQ(g.zmax, zmax);
+  }
+  f.offsetX = osum / (static_cast<double>(expectedRows) * cols);
+  f.offsetSpread = omax - omin;
+  return f;
+}
+
+void report(const char* name, const Fidelity& f, double xres) {
+  std::printf(
+      "[fidelity] %-8s valid %4d invalid %3d | height error at cell: rms %.5f worst %.5f mean "
+      "%+.5f | at true sample: rms %.5f worst %.5f | X offset %+.5f in (%+.2f columns), spread "
+      "%.5f in\n",
+      name, f.valid, f.invalid, f.rms, f.worst, f.mean, f.trueRms, f.trueWorst, f.offsetX,
+      f.offsetX / xres, f.offsetSpread);
+}
+
+struct SurfaceCase {
+  const char* name;
+  sim::SurfaceKind kind;
+  double (*grey)(double u, double v);
+  double low, high;
+  // Height error at the cells' nominal positions, inches: where the surface
+  // slopes or steps, the samples' offset along X shows in it.
+  double rmsBound;
+};
+
+void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
+
+double tilted(double u, double v) { return 0.7 * u + 0.3 * v; }
+double step(double u, double) { return u < 0.5 ? 0.0 : 1.0; }
+double dome(double u, double v) {
+  const double r2 = ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5)) / 0.16;
+  return r2 < 1 ? 1 - r2 : 0;
+}
+
+class WholeScan : public ::testing::TestWithParam<SurfaceCase> {};
+
+TEST_P(WholeScan, GridFollowsTheSurface) {
+  const SurfaceCase& c = GetParam();
+  sim::MachineSettings ms = ScanRig::virtualMachine();
+  TempFolder images;
+  ms.surface.kind = c.kind;
+  ms.surface.low = c.low;
+  ms.surface.high = c.high;
+  if (c.grey) {
+    ms.surface.image = images / "surface.pgm";
+    writeImage(ms.surface.image, 301, c.grey);
+  }
+  ScanRig rig(ms);
+  rig.start();
+  rig.zeroAll();
+  rig.recordBursts();
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.scan();
+  rig.op.verifyDone();
+
+  EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Completed"}));
+  EXPECT_TRUE(rig.flags.havedata);
+  EXPECT_FALSE(rig.flags.scanning);
+  EXPECT_EQ(rig.grid.gridrows, 30);
+  EXPECT_EQ(rig.grid.columns(), 31);
+  EXPECT_EQ(rig.state.lastrow, 29);
+  EXPECT_EQ(rig.state.lastcol, 30);
+  const Fidelity f = examine(rig, 30);
+  report(c.name, f, rig.settings.xResolution);
+  EXPECT_LT(f.rms, c.rmsBound);
+  // Against the surface where each sample was really taken, only the probe's
+  // noise and the Z reference's rounding to 0.001 remain.
+  EXPECT_LT(f.trueRms, 0.0005);
+  EXPECT_LT(f.trueWorst, 0.001);
+  // Every column's sample lies the same distance from the column, within
+  // three columns (the stroke's ramp is timed, not measured).
+  EXPECT_LT(std::abs(f.offsetX), 3 * rig.settings.xResolution);
+  EXPECT_LT(f.offsetSpread, 0.1 * rig.settings.xResolution);
+  // Back at the corner; the priority was raised for each stroke only.
+  EXPECT_NEAR(rig.servo->motion.getposition(1), rig.state.scanhome1, 1e-9);
+  EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
+  EXPECT_EQ(rig.priority.calls.size(), 2u * 31);
+  EXPECT_EQ(rig.machine.protocolMisuse(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Surfaces, WholeScan,
+    ::testing::Values(SurfaceCase{"flat", sim::SurfaceKind::Flat, nullptr, 0, 0, 0.0005},
+                      SurfaceCase{"tilted", sim::SurfaceKind::Image, tilted, 0, 0.05, 0.005},
+                      SurfaceCase{"step", sim::SurfaceKind::Image, step, 0, 0.05, 0.02},
+                      SurfaceCase{"dome", sim::SurfaceKind::Image, dome, 0, 0.05, 0.008},
+                      SurfaceCase{"relief", sim::SurfaceKind::Demo, nullptr, 0, 0, 0.06}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The machine where it stands: the three axes' real positions.
+std::vector<double> whereItStands(ScanRig& rig) {
+  return {rig.machine.axisInches(0), rig.machine.axisInches(1), rig.machine.axisInches(2)};
+}
+
+void expectSamePlace(const std::vector<double>& a, const std::vector<double>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-4) << "axis " << k;
+}
+
+TEST(RasterScan, AbortDuringLineFiveKeepsRowsZeroToFive) {
+  ScanRig rig;
+  rig.start();
+  rig.zeroAll();
+  rig.recordBursts();
+  // The operator's Yes to the abort question arrives while line 5 returns.
+  rig.events.hooks.push_back([&] {
+    if (rig.flags.scanning && rig.state.lastrow == 5) rig.flags.abortscan = true;
+  });
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.scan();
+
+  EXPECT_EQ(rig.state.lastrow, 5);
+  EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Interrupted"}));
+  EXPECT_FALSE(rig.flags.havedata);
+  EXPECT_FALSE(rig.flags.scanning);
+  const auto lines = fileLines(rig.dataFile());
+  ASSERT_EQ(lines.size(), 6u + 6 * 31);
+  EXPECT_EQ(lines[4], "30");  // the header still announces every row
+  for (int j = 0; j < 31; ++j) {
+    for (int i = 0; i < 6; ++i)
+      EXPECT_NEAR(rig.grid.at(j, i), val(lines[6 + i * 31 + j]), 0.00006);
+    for (int i = 6; i < 30; ++i) EXPECT_EQ(rig.grid.at(j, i), 0.0f);
+  }
+  EXPECT_NEAR(rig.servo->motion.getposition(1), rig.state.scanhome1, 1e-9);
+  EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
+  EXPECT_EQ(rig.status.progress.back(), 0.0f);
+  EXPECT_EQ(rig.machine.protocolMisuse(), "");
+}
+
+// Samples without a valid reading: where the surface drops out of the lens's
+// range, and the relief's hole.
+TEST(RasterScan, InvalidSamplesAreOffsetInTheFileAndZeroInTheGrid) {
+  sim::MachineSettings ms = ScanRig::virtualMachine();
+  TempFolder images;
+  ms.surface.kind = sim::SurfaceKind::Image;
+  ms.surface.low = -3;  // the right half lies three inches down
+  ms.surface.high = 0;
+  ms.surface.image = images / "ledge.pgm";
+  writeImage(ms.surface.image, 301, [](double u, double) { return u < 0.5 ? 1.0 : 0.0; });
+  ScanRig rig(ms);
+  rig.start();
+  rig.zeroAll();
+  rig.recordBursts();
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.scan();
+  const Fidelity f = examine(rig, 30, true);
+  EXPECT_GT(f.invalid, 30 * 10);
+  EXPECT_GT(f.valid, 30 * 10);
+  // Only the valid half counts for the range: the ledge is flat at 0.
+  EXPECT_LT(rig.grid.zmax, 0.01f);
+  EXPECT_GT(rig.grid.zmin, -0.01f);
+  EXPECT_EQ(rig.machine.protocolMisuse(), "");
+}
+
+// A probe library that hands the scan chosen samples in place of the
+// machine's, to check the conversion rule on known values.
+class RewrittenProbe final : public ProbeLibrary {
+ public:
+  explicit RewrittenProbe(ProbeLibrary& real) : real_(real) {}
+  std::function<void(MeasurementRecord*, std::int32_t)> rewrite;
+  int terminations = 0;
+  int bursts = 0;
+  bool lensFails = false;
+
+  std::int32_t FifoDetect() override { return real_.FifoDetect(); }
+  std::int16_t FifoInit(std::int32_t c) override { return real_.FifoInit(c); }
+  std::int16_t FifoInitEx(std::int32_t a) override { return real_.FifoInitEx(a); }
+  std::int16_t FifoSetPower(std::int16_t c, std::int16_t l) override { return real_.FifoSetPower(c, l); }
+  std::int16_t FifoSetFrequency(std::int32_t hz) override { return real_.FifoSetFrequency(hz); }
+  std::int16_t FifoSetActiveLensIndex(std::uint8_t l) override { return real_.FifoSetActiveLensIndex(l); }
+  std::uint8_t FifoGetLensCount() override { return real_.FifoGetLensCount(); }
+  std::int16_t FifoGetLens(std::uint8_t l, LensRecord& r) override {
+    return lensFails ? 0 : real_.FifoGetLens(l, r);
+  }
+  std::int16_t FifoReadMeasurement(MeasurementRecord& r) override { return real_.FifoReadMeasurement(r); }
+  std::int16_t FifoBeginReadMeasurements(std::int32_t n, std::int32_t a, std::int32_t b,
+                                         std::int32_t p, std::int32_t c, std::int32_t d) override {
+    ++bursts;
+    return real_.FifoBeginReadMeasurements(n, a, b, p, c, d);
+  }
+  std::int16_t FifoGetMeasurements(MeasurementRecord* first, std::int32_t n) override {
+    const std::int16_t r = real_.FifoGetMeasurements(first, n);
+    if (rewrite) rewrite(first, n);
+    return r;
+  }
+  std::int16_t FifoTerminate() override {
+    ++terminations;
+    return real_.FifoTerminate();
+  }
+
+ private:
+  ProbeLibrary& real_;
+};
+
+TEST(RasterScan, HeightRuleOnKnownSamples) {
+  ScanRig rig;
+  RewrittenProbe probe(rig.machine.probe(true));
+  rig.probe.setLibrary(&probe);
+  rig.start();
+  rig.settings.ySize = 0.02f;  // two rows are enough
+  rig.zeroAll();
+  rig.zero.zeroreading = 1.0;  // zeroed at a reading of 1 inch, Z at work position 0
+  const sim::WorldPoint corner = rig.machine.position();
+  sim::WorldPoint warmup;
+  int line = -1;
+  probe.rewrite = [&](MeasurementRecord* r, std::int32_t n) {
+    if (line == -1) warmup = rig.machine.position();
+    for (std::int32_t k = 0; k < n; ++k) {
+      r[k].distance = 25.4f - 0.254f * static_cast<float>(line + 1);  // row i: 0.01 x (i + 1) high
+      r[k].status = 0;
+    }
+    if (line == 0) {  // row 0, column 2: invalid, at a distance that would make it 0
+      r[rig.grid.gridskip + 2].status = 3;
+      r[rig.grid.gridskip + 2].distance = 25.4f;
+    }
+    ++line;
+  };
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.scan();
+  const auto lines = fileLines(rig.dataFile());
+  ASSERT_EQ(lines.size(), 6u + 2 * 31);
+  EXPECT_EQ(lines[0], "0.0200");
+  EXPECT_EQ(lines[4], "2");
+  EXPECT_EQ(lines[5], "31");
+  EXPECT_EQ(lines[6], "0.0100");
+  EXPECT_EQ(lines[8], "10000.0000");
+  EXPECT_EQ(lines[6 + 31], "0.0200");
+  EXPECT_EQ(rig.grid.at(2, 0), 0.0f);
+  EXPECT_NEAR(rig.grid.at(3, 0), 0.01f, 1e-6);
+  EXPECT_NEAR(rig.grid.zmin, 0.01f, 1e-6);
+  EXPECT_NEAR(rig.grid.zmax, 0.02f, 1e-6);
+  EXPECT_EQ(probe.bursts, 3);  // the warm-up line and two rows
+  // The warm-up stroke runs one line spacing outside the area (axis 0 up is
+  // world Y down).
+  EXPECT_NEAR(warmup.y, corner.y - 0.01, 1e-4);
+  EXPECT_EQ(probe.terminations, 1);
+  EXPECT_EQ(rig.canvas.plots, 2 * 31 - 1);
+}
+
+TEST(RasterScan, WithoutAProbeMeasurementFails) {
+  sim::MachineSettings ms = ScanRig::virtualMachine();
+  ms.faults.probeSilent = true;
+  ScanRig rig(ms);
+  rig.op.expect("Could not Auto-detect laser controller.  Make sure it is powered and connected.");
+  rig.start();
+  EXPECT_FALSE(rig.probe.probeok);
+  rig.zeroAll();
+  const auto before = whereItStands(rig);
+  rig.op.expect("Measurement failed");
+  rig.scan();
+  rig.op.verifyDone();
+  EXPECT_TRUE(rig.flags.havedata);
+  EXPECT_FALSE(rig.flags.scanning);
+  EXPECT_TRUE(rig.status.texts.empty());
+  EXPECT_FALSE(std::filesystem::exists(rig.dataFile()));
+  expectSamePlace(whereItStands(rig), before);
+}
+
+TEST(RasterScan, ZAxisNotZeroedRefusesAndDoesNothingElse) {
+  ScanRig rig;
+  RewrittenProbe probe(rig.machine.probe(true));
+  rig.probe.setLibrary(&probe);
+  rig.start();
+  const auto before = whereItStands(rig);
+  const float lensmin = rig.probe.lensmin, lensmax = rig.probe.lensmax;
+  probe.lensFails = true;  // the planning reports it and goes on
+  rig.op.expect("'getlens' failed.");
+  rig.op.expect("The Z axis must be zeroed before scanning.");
+  rig.scan();
+  rig.op.verifyDone();
+  EXPECT_FALSE(std::filesystem::exists(rig.dataFile()));
+  EXPECT_TRUE(rig.status.texts.empty());
+  EXPECT_TRUE(rig.status.progress.empty());
+  EXPECT_FALSE(rig.flags.scanning);
+  EXPECT_FALSE(rig.flags.havedata);
+  EXPECT_EQ(probe.terminations, 0);
+  EXPECT_EQ(probe.bursts, 0);
+  expectSamePlace(whereItStands(rig), before);
+  EXPECT_EQ(rig.probe.lensmin, lensmin);
+  EXPECT_EQ(rig.probe.lensmax, lensmax);
+  EXPECT_GT(lensmax, lensmin);
+}
+
+// Refusals that come before anything moves or any file is made.
+TEST(RasterScan, RefusalsLeaveTheMachineAndTheDiskAlone) {
+  struct Case {
+    const char* name;
+    void (*change)(ScanRig&);
+    std::string message;
+    std::vector<std::string> statuses;
+  };
+  const Case cases[] = {
+      {"too slow", [](ScanRig& r) { r.settings.scanSpeedMax = 60; },
+       "The max scanning speed you specified is too slow for this scan.  Try increasing the "
+       "resolution.",
+       {"Scan Interrupted"}},
+      {"no resolution", [](ScanRig& r) { r.settings.xResolution = 0; },
+       "The scan cannot start: the setting \"X Resolution\" must be greater than 0.", {}},
+      {"no rapid speed", [](ScanRig& r) { r.settings.rapidSpeed = 0; },
+       "The scan cannot start: the setting \"Rapid speed\" must be greater than 0.", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.start();
+    rig.zeroAll();
+    c.change(rig);
+    const auto before = whereItStands(rig);
+    rig.op.expect(c.message);
+    rig.scan();
+    rig.op.verifyDone();
+    EXPECT_EQ(rig.status.texts, c.statuses);
+    EXPECT_FALSE(rig.flags.havedata);
+    EXPECT_FALSE(rig.flags.scanning);
+    EXPECT_FALSE(std::filesystem::exists(rig.dataFile()));
+    expectSamePlace(whereItStands(rig), before);
+    EXPECT_EQ(rig.machine.protocolMisuse(), "");
+  }
+}
+
+TEST(RasterScan, DataFileThatCannotBeMadeStopsBeforeAnythingMoves) {
+  ScanRig rig;
+  rig.start();
+  rig.zeroAll();
+  const auto before = whereItStands(rig);
+  const auto file = rig.folder / "no such folder" / "data.dat";
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.op.expect("Could not write " + file.string() + ": No such file or directory");
+  RasterScan scan({rig.settings, rig.flags, rig.state, rig.grid, rig.zero, rig.axes, *rig.servo,
+                   rig.probe, rig.view, rig.canvas, rig.status, rig.op, rig.events, rig.priority});
+  scan.runscan(file, rig.area());
+  rig.op.verifyDone();
+  EXPECT_FALSE(rig.flags.scanning);
+  EXPECT_TRUE(rig.status.texts.empty());
+  expectSamePlace(whereItStands(rig), before);
+}
+
+// A data file that stops taking rows (here: the process's file size limit)
+// ends the scan after the line, which goes back to the corner.
+TEST(RasterScan, DataFileThatStopsTakingRowsEndsTheScan) {
+  ScanRig rig;
+  rig.start();
+  rig.zeroAll();
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.op.expect("Could not write " + rig.dataFile().string() + ": File too large");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 600;  // the header and two rows of 31 heights fit, the third row not
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  rig.scan();
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  rig.op.verifyDone();
+  EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Interrupted"}));
+  EXPECT_EQ(rig.state.lastrow, 2);
+  EXPECT_FALSE(rig.flags.havedata);
+  EXPECT_FALSE(rig.flags.scanning);
+  EXPECT_NEAR(rig.servo->motion.getposition(1), rig.state.scanhome1, 1e-9);
+  EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
+}
+
+// Something blocks scan axis 1 in the middle of the area: the chip trips on
+// its position error, the drives go off and the operator is asked.
+TEST(RasterScan, ServoFaultEndsTheScan) {
+  struct Case {
+    const char* name;
+    int blockAfterRow;   // blocked once this row is on disk ...
+    bool atStrokeStart;  // ... at once (hit by the return) or once axis 1 is back (by the next stroke)
+    Answer reenable;
+    int rowsOnDisk;
+  };
+  const Case cases[] = {
+      {"return of row 10, declined", 10, false, Answer::No, 11},
+      {"stroke of row 12, declined", 11, true, Answer::No, 12},
+      {"stroke of row 12, re-enabled", 11, true, Answer::Yes, 12},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.start();
+    rig.zeroAll();
+    const double offset = rig.machine.axisInches(1) - rig.servo->motion.getposition(1);
+    bool blocked = false;
+    rig.events.hooks.push_back([&] {
+      if (blocked || !rig.flags.scanning || rig.state.lastrow != c.blockAfterRow) return;
+      if (c.atStrokeStart &&
+          rig.machine.axisInches(1) - offset > rig.state.scanhome1 - 1.47 + 0.001)
+        return;
+      blocked = true;
+      rig.machine.setObstacle(1, offset + rig.state.scanhome1 + 0.15);
+    });
+    // Before re-enabling, the operator takes the obstacle away.
+    rig.events.hooks.push_back([&] {
+      const auto& seen = rig.op.seen;
+      if (c.reenable == Answer::Yes && blocked &&
+          std::find(seen.begin(), seen.end(), "Re-enable the controller?") != seen.end())
+        rig.machine.clearObstacle(1);
+    });
+    rig.op.expectBox(infoBox(rig), Answer::Ok);
+    rig.op.expect("Position error on axis #2  (X-axis)");
+    rig.op.expect("Re-enable the controller?", Buttons::YesNoCancel, c.reenable);
+    rig.scan();
+    rig.op.verifyDone();
+
+    EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Interrupted"}));
+    EXPECT_FALSE(rig.flags.havedata);
+    EXPECT_FALSE(rig.flags.scanning);
+    EXPECT_EQ(rig.state.lastrow, c.rowsOnDisk - 1);
+    EXPECT_EQ(fileLines(rig.dataFile()).size(), 6u + static_cast<size_t>(c.rowsOnDisk) * 31);
+    const auto stopped = whereItStands(rig);
+    rig.machine.pause(1.0);
+    expectSamePlace(whereItStands(rig), stopped);
+    if (c.reenable == Answer::No) {
+      EXPECT_EQ(rig.machine.outputRegister(), 0);  // drives and outputs off
+    } else {
+      // Controller back on: the machine went back to the corner.
+      EXPECT_NEAR(rig.machine.axisInches(1) - offset, rig.state.scanhome1, 0.001);
+      EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
+    }
+    EXPECT_EQ(rig.machine.protocolMisuse(), "");
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

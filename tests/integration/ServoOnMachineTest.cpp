@@ -1,0 +1,318 @@
+// The servo controller driving the simulated machine in virtual time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "RecordingPriority.h"
+#include "ScriptedEventPump.h"
+#include "ScriptedOperator.h"
+#include "TempFolder.h"
+#include "servo/AxisTable.h"
+#include "servo/CardLibrary.h"
+#include "servo/Servo.h"
+#include "sim/Machine.h"
+
+namespace qv::test {
+namespace {
+
+const std::string kCommError =
+    "Error communicating with the servo controller\r\nMake sure the controller power is turned on. ";
+const std::string kReenable = "Re-enable the controller?";
+const std::string kNotEnabled = "Controller not enabled.  Enable the controller now?";
+
+// Forwards to the scripted operator and runs an action when the n-th message
+// box comes up (the operator switching the power on before answering Retry).
+class ActingOperator final : public Operator {
+ public:
+  explicit ActingOperator(ScriptedOperator& inner) : inner_(inner) {}
+  void onMessage(int n, std::function<void()> action) { actions_[n] = std::move(action); }
+  Answer message(const MessageBox& box) override {
+    auto a = actions_.find(++messages_);
+    if (a != actions_.end()) a->second();
+    return inner_.message(box);
+  }
+  std::optional<std::string> input(const std::string& p, const std::string& t,
+                                   const std::string& d) override {
+    return inner_.input(p, t, d);
+  }
+  std::optional<std::string> chooseOpenFile(const FileChoice& c) override {
+    return inner_.chooseOpenFile(c);
+  }
+  std::optional<std::string> chooseSaveFile(const FileChoice& c) override {
+    return inner_.chooseSaveFile(c);
+  }
+  void beep() override {}
+  void busyPointer(bool) override {}
+
+ private:
+  ScriptedOperator& inner_;
+  std::map<int, std::function<void()>> actions_;
+  int messages_ = 0;
+};
+
+// One machine, its servo, and the operator at it. Every test ends by
+// checking that the chips saw no protocol misuse.
+class ServoOnMachine : public ::testing::Test {
+ protected:
+  void build(sim::MachineSettings settings = {}) {
+    settings.time = sim::TimeMode::Virtual;
+    machine = std::make_unique<sim::Machine>(settings);
+    axes = AxisTable{};
+    for (int n = 0; n < kAxisCount; ++n) setscale(axes, n, settings.axes[n].countsPerInch);
+    events = std::make_unique<ScriptedEventPump>(machine->clock());
+    servo = std::make_unique<Servo>(machine->card(), axes, op, *events, machine->clock(),
+                                    priority, 0, folder.path());
+    ASSERT_EQ(machine->card().setupPCISERVO(), 0);
+  }
+  void initialise() {
+    servo->controller.initcontroller();
+    ASSERT_EQ(machine->outputRegister(), 0x06);
+  }
+  void TearDown() override {
+    if (machine) {
+      EXPECT_EQ(machine->protocolMisuse(), "");
+    }
+  }
+
+  AxisTable axes;
+  ScriptedOperator script;
+  ActingOperator op{script};
+  RecordingPriority priority;
+  TempFolder folder;
+  std::unique_ptr<sim::Machine> machine;
+  std::unique_ptr<ScriptedEventPump> events;
+  std::unique_ptr<Servo> servo;
+};
+
+TEST_F(ServoOnMachine, InitialisesWithEitherStatusAfterReset) {
+  for (int status : {0x84, 0xC4}) {
+    sim::MachineSettings s;
+    s.resetStatus = status;
+    build(s);
+    initialise();
+    EXPECT_TRUE(servo->state.jogallowed);
+    EXPECT_EQ(servo->state.outlatch, 0x06);
+    for (int n = 0; n < 3; ++n) EXPECT_EQ(servo->motion.getposition(n), 0.0) << n;
+    EXPECT_EQ(machine->protocolMisuse(), "") << status;
+  }
+}
+
+TEST_F(ServoOnMachine, MovesArriveWhereCommanded) {
+  build();
+  initialise();
+  struct Case {
+    int axis;
+    double target;
+  };
+  for (const Case c : {Case{0, 0.5}, Case{1, -1.25}, Case{2, -0.4}, Case{0, 0.0}, Case{1, 3.0}}) {
+    servo->motion.moveto(c.axis, 10, 2, c.target);
+    EXPECT_NEAR(servo->motion.getposition(c.axis), c.target, 1e-9) << c.axis;
+    EXPECT_NEAR(machine->axisInches(c.axis), c.target, 0.001) << c.axis;
+  }
+  EXPECT_EQ(servo->motion.relmove(0, 10, 2, -0.125), 0);
+  EXPECT_NEAR(machine->axisInches(0), -0.125, 0.001);
+}
+
+TEST_F(ServoOnMachine, ACoordinatedMoveKeepsTheAxesOnOneLine) {
+  build();
+  initialise();
+  const std::array<double, 3> to{0.3, 0.8, -0.4};
+  // At every event run during the wait, each axis has covered the same share
+  // of its travel.
+  double worst = 0;
+  int samples = 0;
+  std::function<void()> sample = [&] {
+    std::array<double, 3> f{};
+    for (int k = 0; k < 3; ++k) f[k] = machine->axisInches(k) / to[k];
+    worst = std::max({worst, std::fabs(f[0] - f[1]), std::fabs(f[1] - f[2])});
+    ++samples;
+    events->at(machine->clock().monotonicSeconds() + 0.01, sample);
+  };
+  events->at(0, sample);
+  EXPECT_FALSE(servo->motion.movexyzwait(20, 1, to[0], to[1], to[2]));
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_NEAR(servo->motion.getposition(k), to[k], 1e-9);
+    EXPECT_NEAR(machine->axisInches(k), to[k], 0.001);
+  }
+  EXPECT_GT(samples, 50);
+  EXPECT_LT(worst, 0.01);
+}
+
+TEST_F(ServoOnMachine, HomingEndsAtTheSwitchPlusTheBackoff) {
+  struct Case {
+    double backoff;
+    bool opensBelow;
+    double switchAt;
+  };
+  for (const Case c : {Case{0.1, true, -2.0}, Case{-0.1, false, 2.0}, Case{0.0, false, 2.0}}) {
+    sim::MachineSettings s;
+    s.axes[1].homeOpensBelow = c.opensBelow;
+    s.axes[1].homeSwitch = c.switchAt;
+    build(s);
+    initialise();
+    priority.calls.clear();
+    EXPECT_EQ(servo->homing.homeaxis(1, 10, 30.0 / 60, c.backoff), 0) << c.backoff;
+    EXPECT_NEAR(machine->axisInches(1), c.switchAt + c.backoff, 0.002) << c.backoff;
+    EXPECT_TRUE(axes.homed[1]);
+    EXPECT_EQ(axes.homepos[1], servo->motion.getposition(1));
+    EXPECT_EQ(axes.zeropos[1], axes.homepos[1]);
+    EXPECT_EQ(axes.workpos[1], 0.0);
+    EXPECT_EQ(priority.calls, (std::vector<bool>{true, false}));
+    EXPECT_EQ(machine->protocolMisuse(), "") << c.backoff;
+  }
+}
+
+std::string singles(const std::string& bytes) {
+  std::string out;
+  for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+    float f;
+    std::memcpy(&f, bytes.data() + i, 4);  // the test machine is little-endian
+    out += std::to_string(f) + " ";
+  }
+  return out;
+}
+
+TEST_F(ServoOnMachine, ZeroAllAfterHomingWritesTheRecoveryFile) {
+  build();
+  initialise();
+  for (int n : {2, 1, 0}) ASSERT_EQ(servo->homing.homeaxis(n, 10, 0.5, n == 2 ? -0.1 : 0.1), 0);
+  EXPECT_FALSE(std::filesystem::exists(folder / "recovery.dat"));
+  for (int n : {0, 1, 2}) servo->homing.setzero(n);
+  ASSERT_TRUE(servo->homing.allhomed() && servo->homing.allzeroed());
+  servo->homing.writerecovery();
+  EXPECT_EQ(script.seen, std::vector<std::string>{});
+  const std::string zero(16, '\0');
+  EXPECT_EQ(folder.read("recovery.dat"),
+            zero + std::string(4, '\0') + zero + std::string("\x00\x00\x80\xBF", 4));
+
+  // Zeroing somewhere else stores the offsets from home.
+  ASSERT_FALSE(servo->motion.movexyzwait(10, 2, axes.homepos[0] + 0.5, axes.homepos[1] - 0.25,
+                                         axes.homepos[2] - 1));
+  for (int n : {0, 1, 2}) servo->homing.setzero(n);
+  servo->homing.writerecovery();
+  EXPECT_EQ(singles(folder.read("recovery.dat")),
+            "0.500000 -0.250000 -1.000000 0.000000 0.000000 "
+            "0.500000 -0.250000 -1.000000 0.000000 -1.000000 ");
+}
+
+sim::MachineSettings withAxisThree() {
+  sim::MachineSettings s;
+  s.axes[3] = {20320, 0, -5, 5, -4, true};
+  return s;
+}
+
+TEST_F(ServoOnMachine, AnObstacleGivesThePositionErrorAndYesKeepsThePositions) {
+  build(withAxisThree());
+  initialise();
+  servo->motion.moveto(3, 10, 2, 1.5);
+  ASSERT_NEAR(machine->axisInches(3), 1.5, 0.001);
+  machine->setObstacle(0, 0.6);
+  script.expect("Position error on axis #1  (Y-axis)")
+      .expect(kReenable, Buttons::YesNoCancel, Answer::Yes);
+  EXPECT_TRUE(servo->motion.movexyzwait(10, 1, 1.0, 0.5, -0.2));
+  script.verifyDone();
+  EXPECT_EQ(machine->outputRegister(), 0x06);
+  EXPECT_FALSE(servo->state.abortflag);
+  // Axes 0 to 2 are commanded where they really are; axis 3 starts again at 0.
+  for (int k = 0; k < 3; ++k)
+    EXPECT_NEAR(servo->motion.getposition(k), machine->axisInches(k), 0.001) << k;
+  EXPECT_NEAR(machine->axisInches(0), 0.6, 0.002);
+  EXPECT_EQ(servo->motion.getposition(3), 0.0);
+  EXPECT_NEAR(machine->axisInches(3), 1.5, 0.001);
+  // The machine works on.
+  machine->clearObstacle(0);
+  EXPECT_FALSE(servo->motion.movexyzwait(10, 1, 1.0, 0.5, -0.2));
+  EXPECT_NEAR(machine->axisInches(0), 1.0, 0.001);
+}
+
+TEST_F(ServoOnMachine, AnObstacleAnsweredNoLeavesTheDrivesOffAndStopsTheFaultChecks) {
+  build();
+  initialise();
+  machine->setObstacle(1, 0.3);
+  script.expect("Position error on axis #2  (X-axis)")
+      .expect(kReenable, Buttons::YesNoCancel, Answer::No);
+  EXPECT_TRUE(servo->motion.movexyzwait(10, 1, 0, 1, 0));
+  script.verifyDone();
+  EXPECT_TRUE(servo->state.abortflag);
+  EXPECT_EQ(machine->outputRegister(), 0x00);
+  // The chip still reports its fault, but later waits no longer look.
+  EXPECT_EQ(servo->motion.waitmotion(1), 0);
+  EXPECT_FALSE(servo->motion.movexyzwait(10, 1, 0, 0, 0));
+}
+
+TEST_F(ServoOnMachine, PowerOffGivesRetryAndCancel) {
+  build();
+  machine->setControllerPower(false);
+  script.expect(kCommError, Buttons::RetryCancel, Answer::Retry)
+      .expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
+  servo->controller.initcontroller();
+  script.verifyDone();
+  EXPECT_FALSE(servo->state.jogallowed);
+  EXPECT_EQ(machine->outputRegister(), 0x00);
+
+  // Switched on before the next Retry, the set-up goes through.
+  op.onMessage(3, [&] { machine->setControllerPower(true); });
+  script.expect(kCommError, Buttons::RetryCancel, Answer::Retry);
+  servo->controller.initcontroller();
+  script.verifyDone();
+  EXPECT_TRUE(servo->state.jogallowed);
+  EXPECT_EQ(machine->outputRegister(), 0x06);
+}
+
+TEST_F(ServoOnMachine, TheEmergencyStopMakesCheckenabledAsk) {
+  build();
+  initialise();
+  EXPECT_EQ(servo->faults.checkenabled(), std::nullopt);
+  machine->setEmergencyStop(true);
+  script.expect(kNotEnabled, Buttons::YesNo, Answer::Yes)
+      .expect(kNotEnabled, Buttons::YesNo, Answer::No);
+  EXPECT_EQ(servo->faults.checkenabled(), Answer::No);
+  script.verifyDone();
+  machine->setEmergencyStop(false);
+  EXPECT_EQ(servo->faults.checkenabled(), std::nullopt);
+}
+
+TEST_F(ServoOnMachine, AStuckBusyBitEndsWithAMessageInsteadOfAHang) {
+  build();
+  initialise();
+  machine->setStuckBusy(1, true);
+  script.expect(
+      "The servo controller does not answer on axis #2  (X-axis): its chip stays busy.\r\n"
+      "Check the controller power and cable, then enable the controller again.");
+  EXPECT_TRUE(servo->motion.movexyzwait(10, 1, 0.5, 0.5, 0));
+  script.verifyDone();
+  EXPECT_EQ(machine->outputRegister(), 0x00);
+  EXPECT_LT(machine->clock().monotonicSeconds(), 30.0);
+
+  // Once the chip answers again, the operator's next jog press re-enables.
+  machine->setStuckBusy(1, false);
+  script.expect(kNotEnabled, Buttons::YesNo, Answer::Yes);
+  EXPECT_EQ(servo->faults.checkenabled(), Answer::Yes);
+  EXPECT_EQ(machine->outputRegister(), 0x06);
+  EXPECT_FALSE(servo->motion.movexyzwait(10, 1, 0.5, 0.5, 0));
+  EXPECT_NEAR(machine->axisInches(1), 0.5, 0.001);
+}
+
+TEST_F(ServoOnMachine, AChipStuckBusyAtStartGivesTheCommunicationMessage) {
+  build();
+  machine->setStuckBusy(0, true);
+  script.expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
+  servo->controller.initcontroller();
+  script.verifyDone();
+  EXPECT_FALSE(servo->state.jogallowed);
+  EXPECT_GT(machine->clock().monotonicSeconds(), 3.0);
+  EXPECT_LT(machine->clock().monotonicSeconds(), 3.5);
+  // The RESET goes out once the limited wait has run out, as that wait is
+  // meant to; the stuck chip ignores it. Nothing else reached a busy chip.
+  const std::string misuse = machine->protocolMisuse();
+  EXPECT_NE(misuse.find("axis 0: command 0x00 written while busy (ignored)\n"), std::string::npos);
+  EXPECT_EQ(misuse.find('\n'), misuse.size() - 1) << misuse;
+  machine->clearProtocolMisuse();
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+
+#include "app/StatusStrip.h"
+
+namespace qv {
+namespace {
+
+TEST(StatusStrip, ProgressIsClampedAndShownInWholePercent) {
+  struct Case {
+    float fraction;
+    float shown;
+    const char* percent;
+  };
+  const Case cases[] = {{-0.5f, 0, ""}, {0, 0, ""},         {0.004f, 0.004f, "0%"},
+                        {0.57f, 0.57f, "57%"}, {0.995f, 0.995f, "100%"}, {1.7f, 1, "100%"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(progressFraction(c.fraction), c.shown) << c.fraction;
+    EXPECT_EQ(progressPercent(c.fraction), c.percent) << c.fraction;
+  }
+}
+
+}  // namespace
+}  // namespace qv

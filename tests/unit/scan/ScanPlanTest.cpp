@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include "config/ScanSettings.h"
+#include "scan/ScanPlan.h"
+
+namespace qv {
+namespace {
+
+// The values a fresh scan.cfg holds.
+ScanSettings defaults() {
+  ScanSettings s;
+  s.powerLevel = 10.5f;
+  s.scanSpeedMax = 650;
+  s.scanAccel = 20;
+  s.scanHzMax = 700;
+  s.rapidSpeed = 650;
+  s.rapidAccel = 20;
+  s.xSize = s.ySize = 0.3f;
+  s.xResolution = s.yResolution = 0.01f;
+  return s;
+}
+
+ScanArea areaOf(const ScanSettings& s) {
+  return {s.ySize, s.xSize, s.yResolution, s.xResolution, s.scanAccel};
+}
+
+TEST(ScanPlan, DefaultsGiveTheProbesTopRateAndItsStroke) {
+  const ScanSettings s = defaults();
+  const ScanPlan p = planScan(areaOf(s), s);
+  EXPECT_FALSE(p.tooSlow);
+  EXPECT_NEAR(p.v, 420, 1e-4);
+  EXPECT_EQ(p.f, 700);
+  EXPECT_NEAR(p.vs, 7, 1e-6);
+  EXPECT_NEAR(p.d, 1.47, 1e-6);
+  EXPECT_NEAR(p.ta, 0.38341, 1e-5);
+  EXPECT_NEAR(p.tb, 0.042857, 1e-6);
+  EXPECT_NEAR(p.T, 0.80968, 1e-4);
+  EXPECT_EQ(p.gridskip, 268);
+  EXPECT_EQ(p.gridsamples, 567);
+  EXPECT_EQ(p.cols, 31);
+  EXPECT_EQ(p.rows, 30);
+  EXPECT_EQ(p.period, 1429);  // 1428.57 us
+  EXPECT_EQ(p.power, 11);     // 10.5 goes up
+  EXPECT_NEAR(p.strokeLength(areaOf(s)), 0.3 + 2 * 1.47, 1e-6);
+  // Two seconds per line-time unit: 60 x (stroke + return at rapid speed).
+  EXPECT_NEAR(p.est, 60 * (p.T + 60 * (0.3 + 3 * 1.47) / 650), 1e-3);
+}
+
+TEST(ScanPlan, SpeedLimitSetsTheRateAndItsFloor) {
+  struct Case {
+    float speedMax;
+    bool tooSlow;
+    double v, f;
+  };
+  const Case cases[] = {
+      {60, true, 60, 100},    // 1 in/s gives 100 Hz at 0.01
+      {150, false, 150, 250}, // 2.5 in/s gives 250 Hz: accepted
+      {0, true, 0, 0},
+  };
+  for (const auto& c : cases) {
+    ScanSettings s = defaults();
+    s.scanSpeedMax = c.speedMax;
+    const ScanPlan p = planScan(areaOf(s), s);
+    EXPECT_EQ(p.tooSlow, c.tooSlow) << c.speedMax;
+    EXPECT_NEAR(p.v, c.v, 1e-9) << c.speedMax;
+    EXPECT_NEAR(p.f, c.f, 1e-3) << c.speedMax;
+    // A sample per column in every case.
+    if (c.f > 0) {
+      EXPECT_NEAR(p.f * s.xResolution, p.vs, 1e-9);
+    }
+  }
+}
+
+TEST(ScanPlan, TheFloorIsNotAppliedBelowTheSpeedLimit) {
+  ScanSettings s = defaults();
+  s.scanHzMax = 150;  // 9 units/min at 0.01: slower than the limit
+  const ScanPlan p = planScan(areaOf(s), s);
+  EXPECT_FALSE(p.tooSlow);
+  EXPECT_EQ(p.f, 150);
+}
+
+TEST(ScanPlan, RowsComeFromTheSinglePrecisionQuotient) {
+  EXPECT_EQ(scanRows(0.3f, 0.01f), 30);
+  EXPECT_EQ(scanRows(2.0f, 0.05f), 39);  // just below 40 in single precision
+  EXPECT_EQ(scanRows(0.0f, 0.01f), 0);
+}
+
+TEST(ScanPlan, EstimateText) {
+  struct Case {
+    double est;
+    const char* text;
+  };
+  const Case cases[] = {{179.6, "179 seconds"}, {180, "3 minutes"},   {209.9, "3 minutes"},
+                        {0.4, "0 seconds"},     {74.7, "74 seconds"}, {239.5, "4 minutes"},
+                        {240.5, "4 minutes"},   {3599.5, "60 minutes"}};
+  for (const auto& c : cases) EXPECT_EQ(estimateText(c.est), c.text) << c.est;
+}
+
+TEST(ScanPlan, InformationText) {
+  const ScanSettings s = defaults();
+  const ScanPlan p = planScan(areaOf(s), s);
+  EXPECT_EQ(scanInfoText(p),
+            "Scan Info:\r\n\r\nEstimated Time: 74 seconds\t\r\nSample rate: 700.0 Hz\r\n"
+            "Scan Speed: 7.0 in/sec\r\n");
+  ScanPlan slow;
+  slow.est = 600;
+  slow.f = 250;
+  slow.v = 150;
+  EXPECT_EQ(scanInfoText(slow),
+            "Scan Info:\r\n\r\nEstimated Time: 10 minutes\t\r\nSample rate: 250.0 Hz\r\n"
+            "Scan Speed: 2.5 in/sec\r\n");
+}
+
+TEST(ScanPlan, RefusesSettingsThatCannotBePlanned) {
+  struct Case {
+    void (*change)(ScanSettings&);
+    const char* message;
+  };
+  const Case cases[] = {
+      {[](ScanSettings& s) { s.xResolution = 0; },
+       "The scan cannot start: the setting \"X Resolution\" must be greater than 0."},
+      {[](ScanSettings& s) { s.yResolution = 0; },
+       "The scan cannot start: the setting \"Y Resolution\" must be greater than 0."},
+      {[](ScanSettings& s) { s.scanAccel = 0; },
+       "The scan cannot start: the setting \"scan accel\" must be greater than 0."},
+      {[](ScanSettings& s) { s.scanAccel = -5; },
+       "The scan cannot start: the setting \"scan accel\" must be greater than 0."},
+      {[](ScanSettings& s) { s.scanHzMax = 0; },
+       "The scan cannot start: the setting \"Scan hz(max)\" must be greater than 0."},
+      {[](ScanSettings& s) { s.rapidSpeed = 0; },
+       "The scan cannot start: the setting \"Rapid speed\" must be greater than 0."},
+      {[](ScanSettings& s) { s.xResolution = -0.01f; },
+       "The scan cannot start: the setting \"X Resolution\" must be greater than 0."},
+      {[](ScanSettings& s) { s.xSize = -1; },
+       "The scan cannot start: the setting \"X Size\" must not be negative."},
+      {[](ScanSettings& s) { s.ySize = -1; },
+       "The scan cannot start: the setting \"Y Size\" must not be negative."},
+  };
+  for (const auto& c : cases) {
+    ScanSettings s = defaults();
+    c.change(s);
+    EXPECT_EQ(refuseScan(areaOf(s), s).value_or("accepted"), c.message);
+  }
+  const ScanSettings ok = defaults();
+  EXPECT_FALSE(refuseScan(areaOf(ok), ok));
+  ScanSettings empty = defaults();
+  empty.xSize = empty.ySize = 0;  // an empty area plans without harm
+  EXPECT_FALSE(refuseScan(areaOf(empty), empty));
+  const ScanPlan p = planScan(areaOf(empty), empty);
+  EXPECT_EQ(p.rows, 0);
+  EXPECT_GE(p.cols, 0);
+}
+
+}  // namespace
+}  // namespace qv

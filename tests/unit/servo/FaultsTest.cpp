@@ -1,0 +1,145 @@
+#include "servo/Faults.h"
+
+#include <gtest/gtest.h>
+
+#include "ServoRig.h"
+
+namespace qv::test {
+namespace {
+
+const std::string kReenable = "Re-enable the controller?";
+const std::string kNotEnabled = "Controller not enabled.  Enable the controller now?";
+
+// Notes what the card had been sent when the first message box came up.
+class WatchingOperator final : public Operator {
+ public:
+  WatchingOperator(Operator& inner, RecordingCard& card) : inner_(inner), card_(card) {}
+  Answer message(const MessageBox& box) override {
+    if (!seenFirst_) {
+      writesAtFirstMessage = card_.writes();
+      seenFirst_ = true;
+    }
+    return inner_.message(box);
+  }
+  std::optional<std::string> input(const std::string& p, const std::string& t,
+                                   const std::string& d) override {
+    return inner_.input(p, t, d);
+  }
+  std::optional<std::string> chooseOpenFile(const FileChoice& c) override {
+    return inner_.chooseOpenFile(c);
+  }
+  std::optional<std::string> chooseSaveFile(const FileChoice& c) override {
+    return inner_.chooseSaveFile(c);
+  }
+  void beep() override {}
+  void busyPointer(bool) override {}
+  std::string writesAtFirstMessage;
+
+ private:
+  Operator& inner_;
+  RecordingCard& card_;
+  bool seenFirst_ = false;
+};
+
+TEST(Faults, ServofaultSwitchesTheDrivesOffBeforeItSaysWhichAxisFailed) {
+  struct Case {
+    int axis;
+    std::uint8_t status;
+    std::string report;
+  };
+  const Case cases[] = {
+      {1, 0xA0, "Position error on axis #2  (X-axis)"},
+      {0, 0x82, "Error 130 on axis #1  (Y-axis)"},
+      {2, 0x80, "Error 128 on axis #3  (Z-axis)"},
+      {3, 0x20, "Position error on axis #4  (-axis)"},
+      {0, 0x00, ""},
+  };
+  for (const auto& c : cases) {
+    VirtualClock clock;
+    RecordingCard card(&clock);
+    AxisTable axes;
+    ScriptedOperator script;
+    WatchingOperator op(script, card);
+    ScriptedEventPump events(clock);
+    RecordingPriority priority;
+    TempFolder folder;
+    Servo servo(card, axes, op, events, clock, priority, 0, folder.path());
+    servo.state.outlatch = 0x06;
+    if (!c.report.empty()) script.expect(c.report);
+    script.expect(kReenable, Buttons::YesNoCancel, Answer::No);
+    servo.faults.servofault(c.axis, c.status);
+    EXPECT_EQ(op.writesAtFirstMessage, ">14:02 >14:00") << c.report;
+    EXPECT_TRUE(servo.state.abortflag);
+  }
+}
+
+TEST(Faults, YesReinitialisesKeepingThePositions) {
+  ServoRig rig;
+  for (int n = 0; n < 3; ++n) rig.card.steady(2 * n, 0x80);  // settled after motor off
+  rig.op.expect("Error 128 on axis #3  (Z-axis)")
+      .expect(kReenable, Buttons::YesNoCancel, Answer::Yes);
+  rig.servo.state.outlatch = 0x06;
+  rig.servo.faults.servofault(2, 0x80);
+  const std::string w = rig.card.writes();
+  // Motor off on axis 0 (no RESET anywhere), then the enable line again.
+  EXPECT_EQ(w.rfind(">14:03 >14:02 >14:06"), w.size() - std::string(">14:03 >14:02 >14:06").size());
+  EXPECT_NE(w.find(">0:1F >1:01 >1:00 >0:01"), std::string::npos);
+  EXPECT_EQ(w.find(">0:00"), std::string::npos);
+  EXPECT_FALSE(rig.servo.state.keepposition);
+  EXPECT_FALSE(rig.servo.state.abortflag);
+  EXPECT_EQ(rig.servo.state.outlatch, 0x06);
+}
+
+TEST(Faults, CancelAlsoClosesTheJogDialogAndDropsThePriority) {
+  ServoRig rig;
+  int closed = 0;
+  rig.servo.faults.setjogcloser([&] { ++closed; });
+  rig.op.expect("Error 130 on axis #1  (Y-axis)")
+      .expect(kReenable, Buttons::YesNoCancel, Answer::Cancel);
+  rig.servo.faults.servofault(0, 0x82);
+  EXPECT_EQ(closed, 1);
+  EXPECT_TRUE(rig.servo.state.abortflag);
+  EXPECT_EQ(rig.priority.calls, std::vector<bool>{false});
+  EXPECT_EQ(rig.card.writes(), ">14:00 >14:00 >14:00 >14:00");
+
+  // Once the dialog has gone, abortall closes nothing.
+  rig.servo.faults.setjogcloser({});
+  rig.servo.faults.abortall();
+  EXPECT_EQ(closed, 1);
+}
+
+TEST(Faults, CheckenabledAsksOnlyWhileTheInputSaysNotEnabled) {
+  const MessageBox question{kNotEnabled, Buttons::YesNo, Icon::Exclamation};
+  {
+    ServoRig rig;  // enabled
+    EXPECT_EQ(rig.servo.faults.checkenabled(), std::nullopt);
+    EXPECT_EQ(rig.card.trace(), "<14");
+  }
+  {
+    ServoRig rig;
+    rig.card.steady(14, 0x01);
+    rig.op.expectBox(question, Answer::No);
+    EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::No);
+    EXPECT_EQ(rig.card.writes(), "");
+  }
+  {
+    ServoRig rig;
+    for (int n = 0; n < 3; ++n) rig.card.steady(2 * n, 0x80);
+    rig.card.steady(14, 0x01);  // stays "not enabled" after the first re-initialisation
+    rig.op.expectBox(question, Answer::Yes).expectBox(question, Answer::No);
+    EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::No);
+    EXPECT_FALSE(rig.servo.state.keepposition);
+    EXPECT_NE(rig.card.writes().find(">14:06"), std::string::npos);
+  }
+  {
+    ServoRig rig;
+    for (int n = 0; n < 3; ++n) rig.card.steady(2 * n, 0x80);
+    rig.card.queue(14, {0x01});
+    rig.op.expectBox(question, Answer::Yes);
+    EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::Yes);
+    EXPECT_EQ(rig.servo.state.outlatch, 0x06);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test

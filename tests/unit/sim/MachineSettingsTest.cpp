@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include "sim/MachineSettings.h"
+
+namespace qv::sim {
+namespace {
+
+TEST(MachineSettings, DefaultTextReadsBackToTheDefaults) {
+  const MachineSettings d;
+  std::string error;
+  const auto back = MachineSettings::fromText(d.toText(), "/app", error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(back->toText(), d.toText());
+  EXPECT_EQ(back->axes[2].countsPerInch, -20320);
+  EXPECT_EQ(back->axes[3].countsPerInch, 0);
+  EXPECT_EQ(back->resetStatus, 0x84);
+  EXPECT_EQ(back->probe.lenses.size(), 5u);
+  EXPECT_NE(d.toText().find("\r\n"), std::string::npos);
+}
+
+TEST(MachineSettings, KeysIgnoreCaseAndMissingKeysKeepDefaults) {
+  std::string error;
+  const auto s = MachineSettings::fromText(
+      "time = Virtual\r\nAXIS 2 START = -0.5\r\nLens 3 = 300, 30, 90, wide angle\r\n"
+      "Surface = image\r\nSurface image = relief.png\r\nReset status = &HC4\r\n"
+      "Fault obstacle axis = 1\r\nFault obstacle at = 0.25\r\nFault power off = true\r\n",
+      "/app", error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->time, TimeMode::Virtual);
+  EXPECT_EQ(s->axes[2].start, -0.5);
+  EXPECT_EQ(s->axes[0].countsPerInch, 20320);
+  ASSERT_EQ(s->probe.lenses.size(), 1u) << "lens lines replace the table";
+  EXPECT_EQ(s->probe.lenses[0].index, 3);
+  EXPECT_EQ(s->probe.lenses[0].focal, 300);
+  EXPECT_EQ(s->probe.lenses[0].name, "wide angle");
+  EXPECT_EQ(s->surface.image, std::filesystem::path("/app/relief.png"));
+  EXPECT_EQ(s->resetStatus, 0xC4);
+  EXPECT_EQ(s->faults.obstacleAxis, 1);
+  EXPECT_EQ(s->faults.obstaclePosition, 0.25);
+  EXPECT_TRUE(s->faults.powerOff);
+}
+
+struct BrokenCase {
+  const char* line;
+  const char* named;  // what the reason must mention
+};
+
+TEST(MachineSettings, BrokenValuesAreRefusedWithTheReason) {
+  const BrokenCase cases[] = {
+      {"Surface = wavy", "Surface"},
+      {"Time = soon", "auto, real or virtual"},
+      {"Busy us = fast", "Busy us"},
+      {"Reset status = &H80", "&H84 or &HC4"},
+      {"Lens 3 = 250, 80, 40, f = 250", "Lens 3"},
+      {"Lens 2 = 250", "Lens 2"},
+      {"Axis 1 min = 20", "axis 1"},
+      {"Fault power off = perhaps", "Fault power off"},
+      {"Fault stuck busy axis = 4", "fault axes"},
+      {"Surface = image", "Surface image"},
+      {"Servo lag samples = 0.5", "Servo lag"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string error;
+    EXPECT_FALSE(MachineSettings::fromText(std::string(c.line) + "\r\n", "/app", error));
+    EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    EXPECT_EQ(error.rfind("sim.cfg: ", 0), 0u) << error;
+  }
+}
+
+}  // namespace
+}  // namespace qv::sim

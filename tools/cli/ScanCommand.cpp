@@ -1,0 +1,272 @@
+// quorvane-cli scan: one whole scan from a console. The program starts as the
+// desktop program does, zeroes X, Y and Z where the machine stands (taking
+// the probe's reading as the Z reference), scans the area of scan.cfg into the
+// data file and writes the exports.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+#include "app/AppFlags.h"
+#include "app/Startup.h"
+#include "app/StartupProgress.h"
+#include "app/StatusStrip.h"
+#include "config/ControlSettings.h"
+#include "config/ScanSettings.h"
+#include "data/GridExport.h"
+#include "data/HeightGrid.h"
+#include "data/ScanFileReader.h"
+#include "jog/ProbeReadout.h"
+#include "jog/ZeroCommands.h"
+#include "jog/ZeroReference.h"
+#include "platform/Clock.h"
+#include "platform/ConsoleOperator.h"
+#include "platform/EventPump.h"
+#include "platform/Priority.h"
+#include "preview/PreviewCanvas.h"
+#include "preview/ViewState.h"
+#include "probe/LoadedProbeLibrary.h"
+#include "probe/Probe.h"
+#include "scan/RasterScan.h"
+#include "scan/ScanPlan.h"
+#include "scan/ScanState.h"
+#include "servo/AxisTable.h"
+#include "servo/LoadedCardLibrary.h"
+#include "servo/Servo.h"
+
+namespace qv::cli {
+
+namespace {
+
+constexpr char kUsage[] = "usage: quorvane-cli scan OUT.dat [--app-dir DIR] [--export FILE.ext ...]\n";
+
+volatile std::sig_atomic_t interrupted = 0;
+
+void onInterrupt(int) { interrupted = 1; }
+
+// Ctrl-C is the console's abort question answered Yes: the scan stops after
+// its current line and the machine returns to the corner.
+class InterruptEvents final : public EventPump {
+ public:
+  explicit InterruptEvents(AppFlags& flags) : flags_(flags) {}
+  void runPending() override {
+    if (interrupted && flags_.scanning) flags_.abortscan = true;
+  }
+
+ private:
+  AppFlags& flags_;
+};
+
+// The console's operator, except that the scan information is shown and
+// accepted: running the command is the confirmation.
+class ScanOperator final : public Operator {
+ public:
+  explicit ScanOperator(ConsoleOperator& console) : console_(console) {}
+  Answer message(const MessageBox& box) override {
+    if (box.text.rfind("Scan Info:", 0) == 0 && box.buttons == Buttons::OkCancel) {
+      MessageBox shown = box;
+      shown.buttons = Buttons::Ok;
+      console_.message(shown);
+      return Answer::Ok;
+    }
+    return console_.message(box);
+  }
+  std::optional<std::string> input(const std::string& prompt, const std::string& title,
+                                   const std::string& defaultText) override {
+    return console_.input(prompt, title, defaultText);
+  }
+  std::optional<std::string> chooseOpenFile(const FileChoice& c) override {
+    return console_.chooseOpenFile(c);
+  }
+  std::optional<std::string> chooseSaveFile(const FileChoice& c) override {
+    return console_.chooseSaveFile(c);
+  }
+  void beep() override {}
+  void busyPointer(bool) override {}
+
+ private:
+  ConsoleOperator& console_;
+};
+
+// The status strip as lines on standard error; the progress rewrites its
+// line on a terminal and takes a line per new percentage otherwise.
+class ConsoleStatus final : public StatusStrip {
+ public:
+  ~ConsoleStatus() override { endLine(); }
+  void showstatus(const std::string& text) override {
+    endLine();
+    status_ = text;
+    if (!text.empty()) std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  void showprogress(float fraction) override {
+    const std::string percent = progressPercent(fraction);
+    if (percent == shown_) return;
+    shown_ = percent;
+    if (percent.empty()) return;
+    if (terminal_) {
+      std::fprintf(stderr, "\rProgress %s", percent.c_str());
+      open_ = true;
+    } else {
+      std::fprintf(stderr, "Progress %s\n", percent.c_str());
+    }
+    std::fflush(stderr);
+  }
+  const std::string& status() const { return status_; }
+
+ private:
+  void endLine() {
+    if (open_) std::fputc('\n', stderr);
+    open_ = false;
+  }
+  bool terminal_ = isatty(STDERR_FILENO) != 0;
+  bool open_ = false;
+  std::string status_;
+  std::string shown_;
+};
+
+// In virtual time nothing can delay a stroke: the scan keeps normal priority.
+class NormalPriority final : public Priority {
+ public:
+  void setRealtime(bool) override {}
+};
+
+struct Arguments {
+  std::string out;
+  std::vector<std::string> exports;
+  std::vector<ExportFormat> formats;
+};
+
+std::optional<Arguments> parse(const std::vector<std::string>& args) {
+  Arguments a;
+  for (size_t k = 0; k < args.size(); ++k) {
+    const std::string& s = args[k];
+    std::string file;
+    if (s == "--export" && k + 1 < args.size()) {
+      file = args[++k];
+    } else if (s.rfind("--export=", 0) == 0) {
+      file = s.substr(9);
+    } else if (!s.empty() && s[0] != '-' && a.out.empty()) {
+      a.out = s;
+      continue;
+    } else {
+      std::fprintf(stderr, "quorvane-cli scan: unexpected argument \"%s\"\n", s.c_str());
+      return std::nullopt;
+    }
+    const auto format = exportFormatFor(file);
+    if (!format) {
+      std::fprintf(stderr,
+                   "quorvane-cli scan: \"%s\" does not end in .raw, .dxf, .bmp, .stl or .doc\n",
+                   file.c_str());
+      return std::nullopt;
+    }
+    a.exports.push_back(file);
+    a.formats.push_back(*format);
+  }
+  if (a.out.empty()) return std::nullopt;
+  return a;
+}
+
+}  // namespace
+
+int scanCommand(const Invocation& inv) {
+  const std::optional<Arguments> args = parse(inv.args);
+  if (!args) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  ConsoleOperator console;
+  ScanOperator op(console);
+  AppFlags flags;
+  InterruptEvents events(flags);
+  ConsoleStatus status;
+  NoStartupProgress progress;
+  Startup startup(inv.appFolder, op, events, progress);
+
+  AxisTable axes;
+  ControlSettings control;
+  ScanSettings settings;
+  startup.readConfiguration(axes, control, settings);
+
+  // A simulated machine runs in its own virtual time; a real card has none.
+  LoadedCardLibrary card(inv.appFolder);
+  card.requestVirtualTime();
+  std::unique_ptr<Clock> machineClock = card.machineClock();
+  SystemClock systemClock;
+  Clock& clock = machineClock ? *machineClock : systemClock;
+  std::unique_ptr<Priority> priority;
+  if (machineClock)
+    priority = std::make_unique<NormalPriority>();
+  else
+    priority = std::make_unique<SystemPriority>();
+
+  LoadedProbeLibrary probeLibrary(inv.appFolder);
+  Probe probe(&probeLibrary);
+  startup.startProbe(probe, settings);
+  Servo servo(card, axes, op, events, clock, *priority, control.controllerAddress, inv.appFolder);
+  if (!startup.startController(card, servo, control)) {
+    std::fprintf(stderr, "quorvane-cli scan: the servo controller is not ready; no scan was made\n");
+    return 1;
+  }
+
+  // Zero ALL, as the jog dialog makes it.
+  ZeroReference zero;
+  MeasurementRecord record{};
+  const bool read = probe.FifoReadMeasurement(record) != 0;
+  const ProbeReadout reading = probeReadout(read, record, probe.lensmin, probe.lensmax);
+  int result = 1;
+  if (probe.probeok && !reading.valid) {
+    op.tell("The probe shows no valid reading (" + reading.text +
+            ") to take as the Z reference.  Bring the surface within the lens range; no scan "
+            "was made.");
+  } else {
+    ZeroCommands(servo.homing, zero).zeroall(reading.text);
+
+    ScanState state;
+    HeightGrid grid;
+    ViewState view;
+    NoPreview canvas;
+    RasterScan scan({settings, flags, state, grid, zero, axes, servo, probe, view, canvas, status,
+                     op, events, *priority});
+    const ScanArea area{settings.ySize, settings.xSize, settings.yResolution,
+                        settings.xResolution, settings.scanAccel};
+    const double start = clock.monotonicSeconds();
+    std::signal(SIGINT, onInterrupt);
+    scan.runscan(args->out, area);
+    std::signal(SIGINT, SIG_DFL);
+    const double took = clock.monotonicSeconds() - start;
+    if (!refuseScan(area, settings) && !planScan(area, settings).tooSlow)
+      std::printf("Machine time: %.1f seconds (estimated %s)\n", took,
+                  estimateText(planScan(area, settings).est).c_str());
+
+    if (status.status() == "Scan Completed") {
+      result = 0;
+      std::printf("Wrote %s (%d rows of %d heights)\n", args->out.c_str(), grid.gridrows,
+                  grid.columns());
+      // The exports come from the file just written, so that they are the
+      // ones `quorvane-cli export` makes of it.
+      HeightGrid saved;
+      if (!args->exports.empty() && !readScanFile(args->out, saved, op)) result = 1;
+      for (size_t k = 0; k < args->exports.size() && result == 0; ++k) {
+        std::string error;
+        if (exportGrid(saved, args->formats[k], args->exports[k], {}, error)) {
+          std::printf("Wrote %s\n", args->exports[k].c_str());
+        } else {
+          std::fprintf(stderr, "%s\n", error.c_str());
+          result = 1;
+        }
+      }
+    }
+  }
+  // As the program closes: drives, then all outputs off, and the card closed.
+  servo.controller.disableamps();
+  servo.controller.outputsoff();
+  card.closePCISERVO();
+  return result;
+}
+
+}  // namespace qv::cli
