@@ -1,6 +1,5 @@
 #include "data/ScanFileReader.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -63,6 +62,23 @@ bool gridAllowed(std::uint64_t values, std::uint64_t fileBytes, bool fileSizeKno
   return true;
 }
 
+// The range of the valid values among n, added to [lo, hi]. Kept out of the
+// reading loop: inside it the compiler kept the range in memory, which made
+// reading a large file a third slower.
+[[gnu::noinline]] void widenRange(const float* values, int n, float& lo, float& hi) {
+  float a = lo;
+  float b = hi;
+  for (int j = 0; j < n; ++j) {
+    const float v = values[j];
+    if (v <= kInvalidHeight) {
+      a = v < a ? v : a;
+      b = v > b ? v : b;
+    }
+  }
+  lo = a;
+  hi = b;
+}
+
 bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& hooks) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return false;
@@ -120,15 +136,9 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   for (int i = 0; i < rows; ++i) {
     hooks.beforeRow(i);
     const int got = in.nextFloats(row.data(), cols);
+    widenRange(row.data(), got, lo, hi);
     float* cell = z + i;
-    for (int j = 0; j < got; ++j, cell += stride) {
-      const float v = row[static_cast<size_t>(j)];
-      if (v <= kInvalidHeight) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-      }
-      *cell = v;
-    }
+    for (int j = 0; j < got; ++j, cell += stride) *cell = row[static_cast<size_t>(j)];
     grid.zmin = lo;
     grid.zmax = hi;
     if (got < cols) return false;

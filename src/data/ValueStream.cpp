@@ -160,6 +160,22 @@ std::uint32_t valueOfFour(std::uint32_t w) {
   if (*p == '\n') ++p;
   const bool negative = *p == '-';
   p += negative;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The line exactly as the scan writes it, "d.dddd" and CR LF, checked
+    // in one go: '.', CR and LF in their places, digits in the others.
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    constexpr std::uint64_t kFixedMask = 0xFFFF00000000FF00u, kFixed = 0x0A0D000000002E00u;
+    constexpr std::uint64_t kDigitMask = 0x0000F0F0F0F000F0u, kDigits = 0x0000303030300030u;
+    if ((w & kFixedMask) == kFixed && (w & kDigitMask) == kDigits &&
+        ((w + 0x0000060606060006u) & kDigitMask) == kDigits) {
+      const auto m = static_cast<std::uint32_t>(w & 0x0F) * 10000 +
+                     valueOfFour(static_cast<std::uint32_t>(w >> 16));
+      const float v = static_cast<float>(m) / 1e4f;
+      value = negative ? -v : v;
+      return p + 6;
+    }
+  }
   std::uint32_t m = 0;
   const char* const d0 = p;
   if (isDigit(p[0]) && p[1] == '.') {
