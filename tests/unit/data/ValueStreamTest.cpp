@@ -55,6 +55,9 @@ TEST(ValueStream, ReadsNumbersExactlyAsTheNearestSingle) {
     // Shortest round-trip texts of doubles: long mantissas.
     const auto r = std::to_chars(buf, buf + sizeof buf, wide(rng));
     texts.emplace_back(buf, r.ptr);
+    // The lines of a data file: "-0.1234", one digit before the full stop.
+    std::snprintf(buf, sizeof buf, "%.4f", wide(rng) * 1e-5);
+    texts.push_back(buf);
   }
   // Halfway cases between two singles, written out in full.
   texts.push_back("16777217");
