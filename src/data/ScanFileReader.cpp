@@ -19,6 +19,7 @@ namespace {
 // it; smaller grids are made even for a file cut short, so that the rows it
 // does hold end up in the grid.
 constexpr std::uint64_t kGridBytesWithoutProof = 64ull << 20;
+constexpr size_t kBlockRows = 16;
 
 class FileCloser {
  public:
@@ -128,20 +129,36 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   grid.zmax = -5000;
   grid.zmin = 5000;
 
+  // Rows gather in a block that is stored column by column: the grid is
+  // column-major, and storing row by row would touch a cache line per height.
   float* const z = grid.z.data();
-  const size_t stride = static_cast<size_t>(rows);
-  std::vector<float> row(static_cast<size_t>(cols));
+  const auto ucols = static_cast<size_t>(cols);
+  std::vector<float> block(kBlockRows * ucols);
+  int first = 0;  // the block's first row
+  auto store = [&](int fullRows, int partColumns) {
+    for (size_t j = 0; j < ucols; ++j) {
+      float* column = z + j * static_cast<size_t>(rows) + static_cast<size_t>(first);
+      const int n = fullRows + (j < static_cast<size_t>(partColumns) ? 1 : 0);
+      for (int r = 0; r < n; ++r) column[r] = block[static_cast<size_t>(r) * ucols + j];
+    }
+  };
   float lo = grid.zmin;
   float hi = grid.zmax;
   for (int i = 0; i < rows; ++i) {
     hooks.beforeRow(i);
-    const int got = in.nextFloats(row.data(), cols);
-    widenRange(row.data(), got, lo, hi);
-    float* cell = z + i;
-    for (int j = 0; j < got; ++j, cell += stride) *cell = row[static_cast<size_t>(j)];
+    float* const row = block.data() + static_cast<size_t>(i - first) * ucols;
+    const int got = in.nextFloats(row, cols);
+    widenRange(row, got, lo, hi);
     grid.zmin = lo;
     grid.zmax = hi;
-    if (got < cols) return false;
+    if (got < cols) {
+      store(i - first, got);
+      return false;
+    }
+    if (i - first + 1 == static_cast<int>(kBlockRows) || i + 1 == rows) {
+      store(i - first + 1, 0);
+      first = i + 1;
+    }
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
   }
   return true;
