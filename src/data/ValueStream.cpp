@@ -154,7 +154,8 @@ std::uint32_t valueOfFour(std::uint32_t w) {
 // The value a data file is made of ("-0.1234" after a line end), read in
 // place from a block with at least kQuickRoom bytes left: at most 7 digits
 // are exact in single precision, so one division rounds correctly. Returns
-// where the value ends, or nullptr to leave it to the general path.
+// where the value ends (after its CR LF when the whole line was checked), or
+// nullptr to leave it to the general path.
 [[gnu::always_inline]] inline const char* commonValue(const char* p, float& value) {
   if (*p == '\r') ++p;
   if (*p == '\n') ++p;
@@ -173,7 +174,7 @@ std::uint32_t valueOfFour(std::uint32_t w) {
                      valueOfFour(static_cast<std::uint32_t>(w >> 16));
       const float v = static_cast<float>(m) / 1e4f;
       value = negative ? -v : v;
-      return p + 6;
+      return p + 8;  // its line end too
     }
   }
   std::uint32_t m = 0;
@@ -210,7 +211,7 @@ ValueStream::Status ValueStream::nextFloat(float& value) {
   if (static_cast<std::ptrdiff_t>(end_ - pos_) >= kQuickRoom) {
     if (const char* e = commonValue(buf_.data() + pos_, value)) {
       pos_ = static_cast<size_t>(e - buf_.data());
-      commaAllowed_ = true;
+      commaAllowed_ = e[-1] != '\n';
       return Status::Ok;
     }
   }
@@ -230,7 +231,8 @@ int ValueStream::nextFloats(float* out, int count) {
       ++k;
     }
     pos_ = static_cast<size_t>(p - buf_.data());
-    if (k > first) commaAllowed_ = true;
+    // A comma may follow a value, not a line end.
+    if (k > first) commaAllowed_ = p[-1] != '\n';
     if (k == count || nextFloatInGeneral(out[k]) != Status::Ok) break;
     ++k;
   }

@@ -120,6 +120,23 @@ TEST(ValueStream, RefusesWhatIsNoNumber) {
   }
 }
 
+TEST(ValueStream, ACommaAfterALineEndIsAnEmptyValue) {
+  std::string lines;
+  for (int k = 0; k < 20; ++k) lines += "0.1234\r\n";
+  const std::string file = lines + ",5\r\n" + lines;
+  {
+    StreamOver in(file);
+    ValueStream s(in.file());
+    std::vector<float> v(41);
+    EXPECT_EQ(s.nextFloats(v.data(), 41), 20);
+  }
+  StreamOver in(file);
+  ValueStream s(in.file());
+  float v;
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(s.nextFloat(v), Status::Ok);
+  EXPECT_EQ(s.nextFloat(v), Status::Bad);
+}
+
 TEST(ValueStream, ReadsAcrossBlockBoundaries) {
   // Enough values that some straddle the block size, and one very long value.
   std::string file;
