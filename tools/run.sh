@@ -14,4 +14,4 @@ echo "Application folder: $demo"
 ./build/app/quorvane-cli scan "$demo/demo.dat" --app-dir "$demo" \
   --export "$demo/demo.stl" --export "$demo/demo.dxf" --export "$demo/demo.bmp" \
   --export "$demo/demo.raw" --export "$demo/demo.doc" </dev/null
-./build/app/quorvane-cli settings --app-dir "$demo" </dev/null
+./build/app/quorvane-cli info "$demo/demo.dat"

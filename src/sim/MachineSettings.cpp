@@ -49,12 +49,6 @@ bool looksNumeric(const std::string& text) {
   return i < t.size() && std::isdigit(static_cast<unsigned char>(t[i]));
 }
 
-std::string shortest(double x) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, x);
-  return std::string(buf, r.ptr);
-}
-
 class Reader {
  public:
   Reader(const std::string& text, std::string& error) : text_(text), error_(error) {}
@@ -238,7 +232,7 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
 std::string MachineSettings::toText() const {
   std::string t;
   auto line = [&t](const std::string& s) { t += s + "\r\n"; };
-  auto num = [&](const std::string& key, double v) { line(key + " = " + shortest(v)); };
+  auto num = [&](const std::string& key, double v) { line(key + " = " + shortestNumber(v)); };
   auto hex = [&](const std::string& key, int v) {
     char b[16];
     std::snprintf(b, sizeof b, "&H%X", static_cast<unsigned>(v));
@@ -276,7 +270,7 @@ std::string MachineSettings::toText() const {
   hex("Parallel port", probe.parallelPort);
   for (const auto& l : probe.lenses)
     line("Lens " + std::to_string(l.index) + " = " + std::to_string(l.focal) + ", " +
-         shortest(l.minMm) + ", " + shortest(l.maxMm) + ", " + l.name);
+         shortestNumber(l.minMm) + ", " + shortestNumber(l.maxMm) + ", " + l.name);
   line("' The surface (world inches)");
   line(std::string("Surface = ") + kSurfaceWords[static_cast<int>(surface.kind)]);
   line("Surface image = " + surface.image.string());

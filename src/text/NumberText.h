@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,5 +52,14 @@ int formatNumberTo(char* buf, double x, const NumberPattern& p);
 // sign for negative values and one blank in front of zero and positive values
 // (" 12.5", "-0.25").
 std::string plainNumber(double x);
+
+// The shortest text that reads back to exactly the same value ("0.1", "-5e-04"
+// for a float). Floats are written as floats, so 0.1f gives "0.1".
+template <typename T>
+std::string shortestNumber(T x) {
+  char buf[64];
+  const auto r = std::to_chars(buf, buf + sizeof buf, x);
+  return std::string(buf, r.ptr);
+}
 
 }  // namespace qv

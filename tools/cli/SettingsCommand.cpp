@@ -1,5 +1,4 @@
 // quorvane-cli settings: what the program holds after reading its two files.
-#include <charconv>
 #include <cstdio>
 #include <string>
 
@@ -7,19 +6,12 @@
 #include "config/ControlSettings.h"
 #include "config/ScanSettings.h"
 #include "platform/ConsoleOperator.h"
+#include "text/NumberText.h"
 #include "servo/AxisTable.h"
 
 namespace qv::cli {
 
 namespace {
-
-// Shortest text that reads back to the same value.
-template <typename T>
-std::string exact(T v) {
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
 
 void line(const std::string& name, const std::string& value) {
   std::printf("%s = %s\n", name.c_str(), value.c_str());
@@ -35,45 +27,45 @@ int settingsCommand(const Invocation& inv) {
   loadcontrolsettings(inv.appFolder, op, axes, control);
   const std::string caption = loadscansettings(inv.appFolder, op, s);
 
-  line("Power Level", exact(s.powerLevel));
-  line("Scan speed(max)", exact(s.scanSpeedMax));
-  line("scan accel", exact(s.scanAccel));
-  line("Scan hz(max)", exact(s.scanHzMax));
-  line("Lens Number", exact(s.lensNumber));
-  line("M1 Scale", exact(s.m1Scale));
-  line("M2 Scale", exact(s.m2Scale));
-  line("M3 Scale", exact(s.m3Scale));
-  line("M4 Scale", exact(s.m4Scale));
-  line("axisLayout", exact(s.axisLayout));
-  line("Rapid speed", exact(s.rapidSpeed));
-  line("Rapid accel", exact(s.rapidAccel));
-  line("Jog speed", exact(s.jogSpeed));
-  line("X Size", exact(s.xSize));
-  line("Y Size", exact(s.ySize));
-  line("X Resolution", exact(s.xResolution));
-  line("Y Resolution", exact(s.yResolution));
-  line("home speed", exact(s.homeSpeed));
-  line("home accel", exact(s.homeAccel));
-  line("M1 Home Backoff", exact(s.m1HomeBackoff));
-  line("M2 Home Backoff", exact(s.m2HomeBackoff));
-  line("M3 Home Backoff", exact(s.m3HomeBackoff));
-  line("M4 Home Backoff", exact(s.m4HomeBackoff));
-  line("M1 Backlash Comp", exact(s.m1BacklashComp));
-  line("M2 Backlash Comp", exact(s.m2BacklashComp));
+  line("Power Level", shortestNumber(s.powerLevel));
+  line("Scan speed(max)", shortestNumber(s.scanSpeedMax));
+  line("scan accel", shortestNumber(s.scanAccel));
+  line("Scan hz(max)", shortestNumber(s.scanHzMax));
+  line("Lens Number", shortestNumber(s.lensNumber));
+  line("M1 Scale", shortestNumber(s.m1Scale));
+  line("M2 Scale", shortestNumber(s.m2Scale));
+  line("M3 Scale", shortestNumber(s.m3Scale));
+  line("M4 Scale", shortestNumber(s.m4Scale));
+  line("axisLayout", shortestNumber(s.axisLayout));
+  line("Rapid speed", shortestNumber(s.rapidSpeed));
+  line("Rapid accel", shortestNumber(s.rapidAccel));
+  line("Jog speed", shortestNumber(s.jogSpeed));
+  line("X Size", shortestNumber(s.xSize));
+  line("Y Size", shortestNumber(s.ySize));
+  line("X Resolution", shortestNumber(s.xResolution));
+  line("Y Resolution", shortestNumber(s.yResolution));
+  line("home speed", shortestNumber(s.homeSpeed));
+  line("home accel", shortestNumber(s.homeAccel));
+  line("M1 Home Backoff", shortestNumber(s.m1HomeBackoff));
+  line("M2 Home Backoff", shortestNumber(s.m2HomeBackoff));
+  line("M3 Home Backoff", shortestNumber(s.m3HomeBackoff));
+  line("M4 Home Backoff", shortestNumber(s.m4HomeBackoff));
+  line("M1 Backlash Comp", shortestNumber(s.m1BacklashComp));
+  line("M2 Backlash Comp", shortestNumber(s.m2BacklashComp));
   line("Scan in both directions", s.bothDirections ? "True" : "False");
-  line("scanport", exact(s.scanport));
-  line("scanaxis1", exact(s.scanaxis1));
-  line("scanaxis2", exact(s.scanaxis2));
-  line("controllerAddress", exact(control.controllerAddress));
-  line("jogDefaultStepSize", exact(control.jogDefaultStepSize));
+  line("scanport", shortestNumber(s.scanport));
+  line("scanaxis1", shortestNumber(s.scanaxis1));
+  line("scanaxis2", shortestNumber(s.scanaxis2));
+  line("controllerAddress", shortestNumber(control.controllerAddress));
+  line("jogDefaultStepSize", shortestNumber(control.jogDefaultStepSize));
   line("jogContinuousDefault", control.jogContinuousDefault ? "True" : "False");
-  line("maxSpeed", exact(control.maxSpeed));
-  line("minSpeed", exact(control.minSpeed));
+  line("maxSpeed", shortestNumber(control.maxSpeed));
+  line("minSpeed", shortestNumber(control.minSpeed));
   for (int n = 0; n < kAxisCount; ++n) {
     const std::string a = "axis" + std::to_string(n) + ".";
-    line(a + "scale", exact(axes.scale[n]));
-    line(a + "velfactor", exact(axes.velfactor[n]));
-    line(a + "accfactor", exact(axes.accfactor[n]));
+    line(a + "scale", shortestNumber(axes.scale[n]));
+    line(a + "velfactor", shortestNumber(axes.velfactor[n]));
+    line(a + "accfactor", shortestNumber(axes.accfactor[n]));
     line(a + "gains", "\"" + axes.gains[n] + "\"");
   }
   line("caption", "\"" + caption + "\"");
