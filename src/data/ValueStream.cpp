@@ -79,9 +79,17 @@ bool split(const char* p, const char* e, Decimal& d) {
   return p == e;
 }
 
+// Whether the number's size is below 1: a number out of range is then too
+// small to tell from zero, otherwise too large to hold.
+bool belowOne(const Decimal& d) {
+  int digits = 0;
+  for (std::uint64_t m = d.mantissa; m != 0; m /= 10) ++digits;
+  return digits + d.exponent <= 0;
+}
+
 // The careful way, for the rare numbers the quick paths cannot round exactly.
 template <typename T>
-bool slowParse(const char* b, const char* e, T& value) {
+bool slowParse(const char* b, const char* e, const Decimal& d, T& value) {
   std::string s;
   s.reserve(static_cast<size_t>(e - b));
   for (const char* p = b; p < e; ++p) {
@@ -95,9 +103,9 @@ bool slowParse(const char* b, const char* e, T& value) {
   T v{};
   const auto r = std::from_chars(first, s.data() + s.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
-    // Too small to tell from zero reads as zero; too large is no value we can hold.
-    const size_t ePos = s.find('e');
-    if (ePos == std::string::npos || s.find('-', ePos) == std::string::npos) return false;
+    // Too small to tell from zero reads as zero, written with an exponent or
+    // not; too large is no value we can hold.
+    if (!belowOne(d)) return false;
     v = 0;
   } else if (r.ec != std::errc() || r.ptr != s.data() + s.size()) {
     return false;
@@ -280,8 +288,9 @@ ValueStream::Status ValueStream::token(const char*& begin, const char*& end) {
   for (;;) {
     const char* data = buf_.data();
     while (k < end_ && !endsValue(data[k])) ++k;
-    if (k < end_ || eof_) break;
+    // Checked wherever the value lies, not only where it crosses a block.
     if (k - pos_ > kLongestValue) return Status::Bad;
+    if (k < end_ || eof_) break;
     const size_t offset = k - pos_;
     if (!refill()) {
       if (std::ferror(file_)) return Status::Bad;
@@ -303,7 +312,7 @@ ValueStream::Status ValueStream::nextDouble(double& value) {
   Decimal d;
   if (!split(b, e, d)) return Status::Bad;
   if (quickDouble(d, value)) return Status::Ok;
-  return slowParse(b, e, value) ? Status::Ok : Status::Bad;
+  return slowParse(b, e, d, value) ? Status::Ok : Status::Bad;
 }
 
 ValueStream::Status ValueStream::nextFloatInGeneral(float& value) {
@@ -314,7 +323,7 @@ ValueStream::Status ValueStream::nextFloatInGeneral(float& value) {
   Decimal d;
   if (!split(b, e, d)) return Status::Bad;
   if (floatOf(d, value)) return Status::Ok;
-  return slowParse(b, e, value) ? Status::Ok : Status::Bad;
+  return slowParse(b, e, d, value) ? Status::Ok : Status::Bad;
 }
 
 }  // namespace qv

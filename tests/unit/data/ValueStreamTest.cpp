@@ -64,6 +64,8 @@ TEST(ValueStream, ReadsNumbersExactlyAsTheNearestSingle) {
   texts.push_back("1.00000005960464477539062500");
   texts.push_back("3.4028235e38");
   texts.push_back("1e-50");
+  // Too small for a single without an exponent: zero as well.
+  texts.push_back("0." + std::string(50, '0') + "1");
   std::string file;
   for (const auto& t : texts) file += t + "\r\n";
   StreamOver in(file);
@@ -203,10 +205,29 @@ TEST(ValueStream, ReadsRowsOfValuesAsOneByOne) {
 }
 
 TEST(ValueStream, RefusesAValueLongerThanAnyNumber) {
-  StreamOver in(std::string(3 << 20, '7'));
-  ValueStream s(in.file());
-  double v;
-  EXPECT_EQ(s.nextDouble(v), Status::Bad);
+  // A run of digits alone in a file, and a value of 5002 characters wherever it lies:
+  // at the start, across the first block's end (1 MiB) and at the end of the file.
+  const std::string longValue = "0." + std::string(5000, '1');
+  std::string filler;
+  while (filler.size() + 4500 < (1u << 20)) filler += "0.5000\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int goodValues;
+  };
+  const Case cases[] = {
+      {"digits only", std::string(3 << 20, '7'), 0},
+      {"at the start", longValue + "\r\n0.5\r\n", 0},
+      {"across a block", filler + longValue + "\r\n0.5\r\n", static_cast<int>(filler.size() / 8)},
+      {"at the end", "0.5\r\n" + longValue, 1},
+  };
+  for (const auto& c : cases) {
+    StreamOver in(c.text);
+    ValueStream s(in.file());
+    double v;
+    for (int k = 0; k < c.goodValues; ++k) ASSERT_EQ(s.nextDouble(v), Status::Ok) << c.name;
+    EXPECT_EQ(s.nextDouble(v), Status::Bad) << c.name;
+  }
 }
 
 }  // namespace
