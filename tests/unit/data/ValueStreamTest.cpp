@@ -159,13 +159,15 @@ TEST(ValueStream, ReadsAcrossBlockBoundaries) {
   EXPECT_EQ(s.consumed(), file.size());
 }
 
-TEST(ValueStream, ReadsRowsOfValuesAsOneByOne) {
-  // Data-file values, longer ones and other separators mixed, across blocks.
+TEST(ValueStream, ReadsRowsOfValuesAsWritten) {
+  // Data-file values, longer ones and other separators mixed, across blocks;
+  // each value compared with the single its text stands for.
   std::mt19937 rng(99);
   std::uniform_int_distribution<int> kind(0, 9);
   std::uniform_real_distribution<double> d(-3, 3);
   std::string file;
-  const char* separators[] = {"\r\n", "\n", ",", " , ", "\r\n\r\n"};
+  std::vector<float> expected;
+  const char* separators[] = {"\r\n", "\n", ",", " , ", "\r\n\r\n", "\r", "\t", " \r\n"};
   const int n = 250000;
   for (int k = 0; k < n; ++k) {
     char buf[64];
@@ -180,28 +182,27 @@ TEST(ValueStream, ReadsRowsOfValuesAsOneByOne) {
       std::snprintf(buf, sizeof buf, "%.2e", d(rng));
     else
       std::snprintf(buf, sizeof buf, "%d.%d", c, c);
+    float v = 0;
+    std::from_chars(buf, buf + std::strlen(buf), v);
+    expected.push_back(v);
     file += buf;
-    file += separators[static_cast<size_t>(kind(rng)) % 5];
+    file += separators[static_cast<size_t>(kind(rng)) % std::size(separators)];
   }
-  StreamOver one(file);
-  StreamOver rows(file);
-  ValueStream a(one.file());
-  ValueStream b(rows.file());
+  StreamOver in(file);
+  ValueStream s(in.file());
   std::vector<float> row(97);
-  int read = 0;
+  size_t read = 0;
   for (;;) {
-    const int got = b.nextFloats(row.data(), static_cast<int>(row.size()));
-    for (int k = 0; k < got; ++k) {
-      float v;
-      ASSERT_EQ(a.nextFloat(v), Status::Ok) << read;
-      ASSERT_EQ(row[static_cast<size_t>(k)], v) << read;
-      ++read;
+    const int got = s.nextFloats(row.data(), static_cast<int>(row.size()));
+    for (int k = 0; k < got; ++k, ++read) {
+      ASSERT_LT(read, expected.size());
+      ASSERT_EQ(row[static_cast<size_t>(k)], expected[read]) << read;
     }
     if (got < static_cast<int>(row.size())) break;
   }
-  EXPECT_EQ(read, n);
+  EXPECT_EQ(read, expected.size());
   float v;
-  EXPECT_EQ(a.nextFloat(v), Status::End);
+  EXPECT_EQ(s.nextFloat(v), Status::End);
 }
 
 TEST(ValueStream, RefusesAValueLongerThanAnyNumber) {
