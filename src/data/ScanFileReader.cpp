@@ -1,5 +1,6 @@
 #include "data/ScanFileReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -114,6 +115,8 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
   const std::uint64_t values = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
   if (!gridAllowed(values, fileBytes, !ec, in.consumed())) return headerFailed();
+  const auto ucols = static_cast<size_t>(cols);
+  std::vector<float> block;
   try {
     grid.z.clear();
     if (grid.z.capacity() < values) {
@@ -123,6 +126,8 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
       preferLargePages(grid.z.data(), static_cast<size_t>(values) * sizeof(float));
     }
     grid.allocate();
+    // No more rows than the grid has: a single wide row would take the room of 16.
+    block.resize(std::min(kBlockRows, static_cast<size_t>(rows)) * ucols);
   } catch (const std::bad_alloc&) {
     return headerFailed();
   }
@@ -132,8 +137,6 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   // Rows gather in a block that is stored column by column: the grid is
   // column-major, and storing row by row would touch a cache line per height.
   float* const z = grid.z.data();
-  const auto ucols = static_cast<size_t>(cols);
-  std::vector<float> block(kBlockRows * ucols);
   int first = 0;  // the block's first row
   auto store = [&](int fullRows, int partColumns) {
     for (size_t j = 0; j < ucols; ++j) {

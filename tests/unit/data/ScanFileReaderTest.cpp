@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -170,6 +173,28 @@ TEST(ScanFileReader, RefusesBadFilesWithTheMessage) {
     EXPECT_EQ(grid.z.size(),
               static_cast<size_t>(grid.columns()) * static_cast<size_t>(grid.gridrows));
   }
+}
+
+// Reads `file` with 1 GB of address space and ends the process: 3 when the
+// read failed with a grid of `heights` made, 4 otherwise.
+[[noreturn]] void readInOneGigabyte(const std::filesystem::path& file, size_t heights) {
+  const rlimit limit{1ul << 30, 1ul << 30};
+  setrlimit(RLIMIT_AS, &limit);
+  HeightGrid grid;
+  ScriptedOperator op;
+  op.expectBox(kProblem, Answer::Ok);
+  const bool read = readScanFile(file, grid, op);
+  std::exit(!read && grid.z.size() == heights ? 3 : 4);
+}
+
+TEST(ScanFileReader, AWideRowTakesNoMoreRoomThanTheGrid) {
+  // One row of 20 million heights (80 MB) in a file large enough to hold
+  // them (sparse, its heights unreadable): the grid and its reading fit in
+  // 1 GB, and the file is refused with the message.
+  TempFolder dir;
+  dir.write("wide.dat", crlf({"1", "1", "1", "1", "1", "20000000"}));
+  std::filesystem::resize_file(dir / "wide.dat", 40000100);
+  EXPECT_EXIT(readInOneGigabyte(dir / "wide.dat", 20000000), ::testing::ExitedWithCode(3), "");
 }
 
 TEST(ScanFileReader, AMissingFileGivesTheMessage) {
