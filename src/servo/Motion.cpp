@@ -62,8 +62,10 @@ bool Motion::loadmove(int n, double a, double v, double p) {
   return true;
 }
 
-void Motion::startmove(int n, double a, double v, double p) {
-  if (loadmove(n, a, v, p)) bus_.startmotion(n);
+bool Motion::startmove(int n, double a, double v, double p) {
+  if (!loadmove(n, a, v, p)) return false;
+  bus_.startmotion(n);
+  return true;
 }
 
 void Motion::moveto(int n, double a, double v, double p) {
@@ -182,7 +184,7 @@ int Motion::movexyz(double a, double v, double x, double y, double z) {
   }
   // All three or none: a partly loaded move would leave the line.
   for (int k = 0; k < 3; ++k)
-    if (axes_.present(k) && !fits(k, as[k], vs[k], target[k])) return -1;
+    if (axes_.present(k) && !fits(k, as[k], vs[k], target[k])) return kMoveRefused;
   for (int k = 0; k < 3; ++k) loadmove(k, as[k], vs[k], target[k]);
   for (int k = 0; k < 3; ++k) bus_.startmotion(k);
   return dominant;
@@ -190,6 +192,8 @@ int Motion::movexyz(double a, double v, double x, double y, double z) {
 
 bool Motion::movexyzwait(double a, double v, double x, double y, double z) {
   const int k = movexyz(a, v, x, y, z);
+  // A refused move did not happen: its caller must not take it as done.
+  if (k == kMoveRefused) return true;
   return waitmotion(k) > 0;
 }
 

@@ -168,8 +168,12 @@ TEST(Motion, AValueBeyondThirtyTwoBitsIsRefusedWithoutSendingAnything) {
   EXPECT_EQ(rig.card.trace(), "");
   // A coordinated move loads none of its axes when one value does not fit.
   rig.op.expect(refused);
-  EXPECT_EQ(rig.servo.motion.movexyz(1, 1, 1, 200000, 1), -1);
+  EXPECT_EQ(rig.servo.motion.movexyz(1, 1, 1, 200000, 1), Motion::kMoveRefused);
   EXPECT_EQ(rig.card.writes(), join({">0:08", ">2:08", ">4:08"}));
+  // Refused moves never pass for finished ones.
+  rig.op.expect(refused).expect(refused);
+  EXPECT_FALSE(rig.servo.motion.startmove(1, 1, 1, 200000));
+  EXPECT_TRUE(rig.servo.motion.movexyzwait(1, 1, 1, 200000, 1));
 }
 
 TEST(Motion, WaitmotionChecksEveryPresentAxisThenItsOwn) {
