@@ -224,7 +224,7 @@ int scanCommand(const Invocation& inv) {
             ") to take as the Z reference.  Bring the surface within the lens range; no scan "
             "was made.");
   } else {
-    ZeroCommands(servo.homing, zero).zeroall(reading.text);
+    ZeroCommands(servo.homing, zero).zeroall(reading);
 
     ScanState state;
     HeightGrid grid;
