@@ -6,11 +6,13 @@
 Runs build/app/data_bench (medians of 3), then, where installed,
 gdal_translate -of XYZ (the table's peer: one "x y z" line per point) and
 numpy.savetxt / numpy.loadtxt (writing the same table, reading the data
-file), and prints the ratios. Not part of the tests: it takes minutes and
-gigabytes of memory-backed files.
+file), and prints the ratios, of elapsed time and of CPU time (user + system;
+steadier than elapsed time on a shared machine). Not part of the tests: it
+takes minutes and gigabytes of memory-backed files.
 """
 import json
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -32,14 +34,27 @@ def ours(bench, repetitions=3):
         if b.get("aggregate_name") != "median":
             continue
         name = b["run_name"].replace("BM_", "").replace("/real_time", "")
-        result[name] = (b["bytes_per_second"] / 1e6, b["real_time"] / 1e3, b["file_MB"])
+        result[name] = (b["bytes_per_second"] / 1e6, b["real_time"] / 1e3, b["file_MB"], b["cpu_time"] / 1e3)
     return result
 
 
+def cpu_now():
+    me = resource.getrusage(resource.RUSAGE_SELF)
+    kids = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return me.ru_utime + me.ru_stime + kids.ru_utime + kids.ru_stime
+
+
 def timed(action):
-    start = time.perf_counter()
+    """Elapsed and CPU seconds of the action (its child processes included)."""
+    start, cpu = time.perf_counter(), cpu_now()
     action()
-    return time.perf_counter() - start
+    return time.perf_counter() - start, cpu_now() - cpu
+
+
+def compare(label, mb, peer, ours_times, what):
+    (t, c), (ot, oc) = peer, ours_times
+    print(f"  {label:27s} {mb / t:8.1f} MB/s  {t:7.3f} s  cpu {c:7.3f} s"
+          f"   -> {what} {t / ot:5.1f}x faster elapsed, {c / oc:5.1f}x in CPU time")
 
 
 def main():
@@ -54,10 +69,10 @@ def main():
 
         print("ours (medians of 3):")
         mine = ours(bench)
-        for name, (mbs, secs, mb) in sorted(mine.items()):
-            print(f"  {name:28s} {mbs:8.1f} MB/s  {secs:7.3f} s  {mb:8.1f} MB")
-        table_mbs, table_s, table_mb = mine["Export/table"]
-        read_mbs, read_s, _ = mine["ReadDataFile/fresh_grid"]
+        for name, (mbs, secs, mb, cpu) in sorted(mine.items()):
+            print(f"  {name:27s} {mbs:8.1f} MB/s  {secs:7.3f} s  cpu {cpu:7.3f} s  {mb:8.1f} MB")
+        table = mine["Export/table"][1], mine["Export/table"][3]
+        read = mine["ReadDataFile/fresh_grid"][1], mine["ReadDataFile/fresh_grid"][3]
 
         print("peers:")
         try:
@@ -68,17 +83,15 @@ def main():
         if np is not None:
             holder = {}
             t = timed(lambda: holder.setdefault("v", np.loadtxt(dat, skiprows=6, dtype=np.float32)))
-            print(f"  numpy.loadtxt data file     {dat_mb / t:8.1f} MB/s  {t:7.3f} s"
-                  f"   -> our read is {t / read_s:5.1f}x faster")
+            compare("numpy.loadtxt data file", dat_mb, t, read, "our read is")
             z = holder["v"].reshape(SIDE, SIDE)
             i, j = np.nonzero(z <= 8000)
-            table = np.column_stack([i * YRES, j * XRES, z[i, j]])
+            points = np.column_stack([i * YRES, j * XRES, z[i, j]])
             out = os.path.join(work, "np.txt")
-            t = timed(lambda: np.savetxt(out, table, fmt="%.4f"))
+            t = timed(lambda: np.savetxt(out, points, fmt="%.4f"))
             mb = os.path.getsize(out) / 1e6
             os.remove(out)
-            print(f"  numpy.savetxt table         {mb / t:8.1f} MB/s  {t:7.3f} s"
-                  f"   -> our table is {t / table_s:5.1f}x faster")
+            compare("numpy.savetxt table", mb, t, table, "our table is")
             if shutil.which("gdal_translate"):
                 raw = os.path.join(work, "grid.bin")
                 z.astype("<f4").tofile(raw)
@@ -90,8 +103,7 @@ def main():
                 t = timed(lambda: subprocess.run(["gdal_translate", "-q", "-of", "XYZ", raw, xyz], check=True))
                 mb = os.path.getsize(xyz) / 1e6
                 os.remove(xyz)
-                print(f"  gdal_translate -of XYZ      {mb / t:8.1f} MB/s  {t:7.3f} s"
-                      f"   -> our table is {t / table_s:5.1f}x faster ({table_mbs / (mb / t):5.1f}x in MB/s)")
+                compare("gdal_translate -of XYZ", mb, t, table, "our table is")
             else:
                 print("  gdal_translate: not installed")
     finally:

@@ -9,9 +9,7 @@ void writeAsciiTable(const HeightGrid& grid, ExportWriter& out, const RowHooks& 
   const int rows = grid.gridrows;
   const int cols = grid.columns();
   const NumberPattern& p = patterns::kUpTo4;
-  FormattedNumbers x;
-  x.clear();
-  for (int j = 0; j < cols; ++j) x.add(j * grid.gridxres, p);
+  const FormattedNumbers x = columnPositions(grid, p);
   char y[64];
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "data/HeightGrid.h"
 #include "text/NumberText.h"
 
 namespace qv {
@@ -34,6 +35,36 @@ class FormattedNumbers {
  private:
   std::vector<char> text_;
   std::vector<std::uint32_t> start_{0};
+};
+
+// Whether coordinates are rounded to single precision before formatting (the
+// solid export writes every coordinate as a single).
+enum class Precision { Double, Single };
+
+inline double rounded(double v, Precision p) {
+  return p == Precision::Single ? static_cast<double>(static_cast<float>(v)) : v;
+}
+
+// X(j) of every column of the grid.
+inline FormattedNumbers columnPositions(const HeightGrid& grid, const NumberPattern& p,
+                                        Precision precision = Precision::Double) {
+  FormattedNumbers x;
+  x.clear();
+  for (int j = 0; j < grid.columns(); ++j) x.add(rounded(j * grid.gridxres, precision), p);
+  return x;
+}
+
+// The texts of one row: its position Y(i) and its heights.
+struct RowTexts {
+  FormattedNumbers z;
+  char y[64];
+  int yLength = 0;
+
+  void fill(const HeightGrid& grid, int row, const NumberPattern& p, Precision precision) {
+    yLength = formatNumberTo(y, rounded(row * grid.gridyres, precision), p);
+    z.clear();
+    for (int j = 0; j < grid.columns(); ++j) z.add(grid.at(j, row), p);
+  }
 };
 
 }  // namespace qv

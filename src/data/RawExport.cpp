@@ -7,40 +7,20 @@
 
 namespace qv {
 
-namespace {
-
-// Texts of one row: its position and its heights.
-struct RowTexts {
-  FormattedNumbers z;
-  char y[64];
-  int yLength = 0;
-
-  void fill(const HeightGrid& grid, int row, int cols) {
-    const NumberPattern& p = patterns::kUpTo4;
-    yLength = formatNumberTo(y, row * grid.gridyres, p);
-    z.clear();
-    for (int j = 0; j < cols; ++j) z.add(grid.at(j, row), p);
-  }
-};
-
-}  // namespace
-
 void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
   const int rows = grid.gridrows;
   const int cols = grid.columns();
-  FormattedNumbers x;
-  x.clear();
-  for (int j = 0; j < cols; ++j) x.add(j * grid.gridxres, patterns::kUpTo4);
+  const FormattedNumbers x = columnPositions(grid, patterns::kUpTo4);
   out.put("Object1\r\n");
 
   RowTexts lower;  // row i - 1
   RowTexts upper;  // row i
-  if (rows > 1) upper.fill(grid, 0, cols);
+  if (rows > 1) upper.fill(grid, 0, patterns::kUpTo4, Precision::Double);
   for (int i = 1; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
     std::swap(lower, upper);
-    upper.fill(grid, i, cols);
+    upper.fill(grid, i, patterns::kUpTo4, Precision::Double);
     // Vertex (a, b): X(a), Y(b), z(a, b), with b either this row or the one below.
     auto vertex = [&](char* o, int a, const RowTexts& r) {
       *o++ = ' ';

@@ -19,6 +19,7 @@ namespace {
 // it; smaller grids are made even for a file cut short, so that the rows it
 // does hold end up in the grid.
 constexpr std::uint64_t kGridBytesWithoutProof = 64ull << 20;
+constexpr size_t kBlockRows = 16;
 
 class FileCloser {
  public:
@@ -60,6 +61,23 @@ bool gridAllowed(std::uint64_t values, std::uint64_t fileBytes, bool fileSizeKno
     if (values * 2 - 1 > left) return false;
   }
   return true;
+}
+
+// The range of the valid values among n, added to [lo, hi]. Kept out of the
+// reading loop: inside it the compiler kept the range in memory, which made
+// reading a large file a third slower.
+[[gnu::noinline]] void widenRange(const float* values, int n, float& lo, float& hi) {
+  float a = lo;
+  float b = hi;
+  for (int j = 0; j < n; ++j) {
+    const float v = values[j];
+    if (v <= kInvalidHeight) {
+      a = v < a ? v : a;
+      b = v > b ? v : b;
+    }
+  }
+  lo = a;
+  hi = b;
 }
 
 bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& hooks) {
@@ -111,28 +129,36 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   grid.zmax = -5000;
   grid.zmin = 5000;
 
+  // Rows gather in a block that is stored column by column: the grid is
+  // column-major, and storing row by row would touch a cache line per height.
   float* const z = grid.z.data();
-  const size_t stride = static_cast<size_t>(rows);
+  const auto ucols = static_cast<size_t>(cols);
+  std::vector<float> block(kBlockRows * ucols);
+  int first = 0;  // the block's first row
+  auto store = [&](int fullRows, int partColumns) {
+    for (size_t j = 0; j < ucols; ++j) {
+      float* column = z + j * static_cast<size_t>(rows) + static_cast<size_t>(first);
+      const int n = fullRows + (j < static_cast<size_t>(partColumns) ? 1 : 0);
+      for (int r = 0; r < n; ++r) column[r] = block[static_cast<size_t>(r) * ucols + j];
+    }
+  };
   float lo = grid.zmin;
   float hi = grid.zmax;
   for (int i = 0; i < rows; ++i) {
     hooks.beforeRow(i);
-    float* cell = z + i;
-    for (int j = 0; j < cols; ++j, cell += stride) {
-      float v;
-      if (in.nextFloat(v) != ValueStream::Status::Ok) {
-        grid.zmin = lo;
-        grid.zmax = hi;
-        return false;
-      }
-      if (v <= kInvalidHeight) {
-        if (v < lo) lo = v;
-        if (v > hi) hi = v;
-      }
-      *cell = v;
-    }
+    float* const row = block.data() + static_cast<size_t>(i - first) * ucols;
+    const int got = in.nextFloats(row, cols);
+    widenRange(row, got, lo, hi);
     grid.zmin = lo;
     grid.zmax = hi;
+    if (got < cols) {
+      store(i - first, got);
+      return false;
+    }
+    if (i - first + 1 == static_cast<int>(kBlockRows) || i + 1 == rows) {
+      store(i - first + 1, 0);
+      first = i + 1;
+    }
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
   }
   return true;

@@ -7,44 +7,20 @@
 
 namespace qv {
 
-namespace {
-
-// Every coordinate goes out in single precision.
-double single(double v) {
-  return static_cast<float>(v);
-}
-
-struct RowTexts {
-  FormattedNumbers z;
-  char y[64];
-  int yLength = 0;
-
-  void fill(const HeightGrid& grid, int row, int cols) {
-    const NumberPattern& p = patterns::kUpTo12;
-    yLength = formatNumberTo(y, single(row * grid.gridyres), p);
-    z.clear();
-    for (int j = 0; j < cols; ++j) z.add(grid.at(j, row), p);
-  }
-};
-
-}  // namespace
-
 void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
   const int rows = grid.gridrows;
   const int cols = grid.columns();
-  FormattedNumbers x;
-  x.clear();
-  for (int j = 0; j < cols; ++j) x.add(single(j * grid.gridxres), patterns::kUpTo12);
+  const FormattedNumbers x = columnPositions(grid, patterns::kUpTo12, Precision::Single);
   out.put("solid OBJECT\r\n");
 
   RowTexts lower;  // row i - 1
   RowTexts upper;  // row i
-  if (rows > 1) upper.fill(grid, 0, cols);
+  if (rows > 1) upper.fill(grid, 0, patterns::kUpTo12, Precision::Single);
   for (int i = 1; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
     std::swap(lower, upper);
-    upper.fill(grid, i, cols);
+    upper.fill(grid, i, patterns::kUpTo12, Precision::Single);
     // Vertex (a, b): Y(b), X(a), z(a, b); the row position comes first.
     auto vertex = [&](char* o, int a, const RowTexts& r) {
       o = putText(o, "  vertex ");

@@ -1,7 +1,9 @@
 #include "data/ValueStream.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -22,10 +24,20 @@ inline bool isDigit(char c) {
   return static_cast<unsigned char>(c - '0') < 10;
 }
 inline bool endsValue(char c) {
-  return c == '\r' || c == '\n' || c == ',' || c == ' ' || c == '\t';
+  constexpr std::uint64_t kBits =
+      (1ull << '\t') | (1ull << '\n') | (1ull << '\r') | (1ull << ' ') | (1ull << ',');
+  const auto u = static_cast<unsigned char>(c);
+  return u <= ',' && ((kBits >> u) & 1u) != 0;
 }
 
-using Decimal = ValueStream::Decimal;
+// A number split into its decimal parts: mantissa x 10^exponent when
+// `exact`; otherwise more digits were given than the mantissa holds.
+struct Decimal {
+  bool negative = false;
+  std::uint64_t mantissa = 0;
+  int exponent = 0;
+  bool exact = true;
+};
 
 bool split(const char* p, const char* e, Decimal& d) {
   if (p < e && (*p == '+' || *p == '-')) d.negative = *p++ == '-';
@@ -102,7 +114,7 @@ bool quickDouble(const Decimal& d, double& value) {
   return true;
 }
 
-bool quickFloat(const Decimal& d, float& value) {
+bool floatOf(const Decimal& d, float& value) {
   if (d.exact && d.mantissa <= (1u << 24) && d.exponent >= -10 && d.exponent <= 10) {
     // Both operands are exact in single precision: one correctly rounded step.
     const float m = static_cast<float>(d.mantissa);
@@ -126,7 +138,106 @@ bool quickFloat(const Decimal& d, float& value) {
   return true;
 }
 
+constexpr std::ptrdiff_t kQuickRoom = 64;
+
+// Four decimal digits, as a data file's "0.0000" has after the full stop,
+// checked and converted at once (the first digit in the lowest byte).
+bool fourDigits(std::uint32_t w) {
+  return (w & 0xF0F0F0F0u) == 0x30303030u && ((w + 0x06060606u) & 0xF0F0F0F0u) == 0x30303030u;
+}
+std::uint32_t valueOfFour(std::uint32_t w) {
+  w -= 0x30303030u;
+  w = w * 10 + (w >> 8);  // bytes 0 and 2: the two-digit pairs
+  return ((w & 0x00FF00FFu) * (1u + (100u << 16))) >> 16;
+}
+
+// The value a data file is made of ("-0.1234" after a line end), read in
+// place from a block with at least kQuickRoom bytes left: at most 7 digits
+// are exact in single precision, so one division rounds correctly. Returns
+// where the value ends (after its CR LF when the whole line was checked), or
+// nullptr to leave it to the general path.
+[[gnu::always_inline]] inline const char* commonValue(const char* p, float& value) {
+  if (*p == '\r') ++p;
+  if (*p == '\n') ++p;
+  const bool negative = *p == '-';
+  p += negative;
+  if constexpr (std::endian::native == std::endian::little) {
+    // The line exactly as the scan writes it, "d.dddd" and CR LF, checked
+    // in one go: '.', CR and LF in their places, digits in the others.
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    constexpr std::uint64_t kFixedMask = 0xFFFF00000000FF00u, kFixed = 0x0A0D000000002E00u;
+    constexpr std::uint64_t kDigitMask = 0x0000F0F0F0F000F0u, kDigits = 0x0000303030300030u;
+    if ((w & kFixedMask) == kFixed && (w & kDigitMask) == kDigits &&
+        ((w + 0x0000060606060006u) & kDigitMask) == kDigits) {
+      const auto m = static_cast<std::uint32_t>(w & 0x0F) * 10000 +
+                     valueOfFour(static_cast<std::uint32_t>(w >> 16));
+      const float v = static_cast<float>(m) / 1e4f;
+      value = negative ? -v : v;
+      return p + 8;  // its line end too
+    }
+  }
+  std::uint32_t m = 0;
+  const char* const d0 = p;
+  if (isDigit(p[0]) && p[1] == '.') {
+    m = static_cast<std::uint32_t>(*p++ - '0');  // heights are mostly below 10
+  } else {
+    while (isDigit(*p) && p - d0 < 8) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0');
+  }
+  const auto intDigits = p - d0;
+  std::ptrdiff_t fraction = 0;
+  if (*p == '.') {
+    const char* const f = ++p;
+    std::uint32_t four = 0;
+    if constexpr (std::endian::native == std::endian::little) std::memcpy(&four, f, 4);
+    if (std::endian::native == std::endian::little && fourDigits(four) && !isDigit(f[4])) {
+      m = m * 10000 + valueOfFour(four);
+      p += 4;
+    } else {
+      while (isDigit(*p) && p - f < 8) m = m * 10 + static_cast<std::uint32_t>(*p++ - '0');
+    }
+    fraction = p - f;
+  }
+  const auto digits = intDigits + fraction;
+  if (digits == 0 || digits > 7 || !endsValue(*p)) return nullptr;
+  const float v = static_cast<float>(m) / kPow10f[fraction];
+  value = negative ? -v : v;
+  return p;
+}
+
 }  // namespace
+
+ValueStream::Status ValueStream::nextFloat(float& value) {
+  if (static_cast<std::ptrdiff_t>(end_ - pos_) >= kQuickRoom) {
+    if (const char* e = commonValue(buf_.data() + pos_, value)) {
+      pos_ = static_cast<size_t>(e - buf_.data());
+      commaAllowed_ = e[-1] != '\n';
+      return Status::Ok;
+    }
+  }
+  return nextFloatInGeneral(value);
+}
+
+int ValueStream::nextFloats(float* out, int count) {
+  int k = 0;
+  while (k < count) {
+    const char* p = buf_.data() + pos_;
+    const char* const end = buf_.data() + end_;
+    const int first = k;
+    while (k < count && end - p >= kQuickRoom) {
+      const char* e = commonValue(p, out[k]);
+      if (!e) break;
+      p = e;
+      ++k;
+    }
+    pos_ = static_cast<size_t>(p - buf_.data());
+    // A comma may follow a value, not a line end.
+    if (k > first) commaAllowed_ = p[-1] != '\n';
+    if (k == count || nextFloatInGeneral(out[k]) != Status::Ok) break;
+    ++k;
+  }
+  return k;
+}
 
 ValueStream::ValueStream(std::FILE* file) : file_(file), buf_(kBlock) {}
 
@@ -202,7 +313,7 @@ ValueStream::Status ValueStream::nextFloatInGeneral(float& value) {
   if (s != Status::Ok) return s;
   Decimal d;
   if (!split(b, e, d)) return Status::Bad;
-  if (quickFloat(d, value)) return Status::Ok;
+  if (floatOf(d, value)) return Status::Ok;
   return slowParse(b, e, value) ? Status::Ok : Status::Bad;
 }
 

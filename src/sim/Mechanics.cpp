@@ -18,10 +18,11 @@ Mechanics::Mechanics(const AxisSettings& settings, double lagSamples)
 double Mechanics::clampMove(double from, double to) const {
   to = std::clamp(to, low_, high_);
   if (obstacle_) {
+    // The obstacle is a wall on one side of the slide: it stops the slide
+    // going through, never coming away from it.
     const double o = *obstacle_;
-    // The obstacle blocks the way from either side.
-    if (from <= o && to > o) to = o;
-    if (from >= o && to < o) to = o;
+    if (obstacleAbove_ && from <= o && to > o) to = o;
+    if (!obstacleAbove_ && from >= o && to < o) to = o;
   }
   return to;
 }
@@ -55,10 +56,12 @@ bool Mechanics::homeSwitchClosed() const {
 }
 
 void Mechanics::setObstacle(std::optional<double> axisInches) {
-  if (axisInches && present())
+  if (axisInches && present()) {
     obstacle_ = *axisInches * settings_.countsPerInch;
-  else
+    obstacleAbove_ = *obstacle_ >= counts_;
+  } else {
     obstacle_.reset();
+  }
 }
 
 }  // namespace qv::sim

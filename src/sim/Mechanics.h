@@ -47,6 +47,7 @@ class Mechanics {
   std::int64_t encoder_ = 0;
   double low_ = 0, high_ = 0;       // travel limits in counts
   std::optional<double> obstacle_;  // counts
+  bool obstacleAbove_ = true;  // the wall stands above the slide
 };
 
 }  // namespace qv::sim

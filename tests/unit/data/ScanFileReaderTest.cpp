@@ -183,7 +183,9 @@ TEST(ScanFileReader, AMissingFileGivesTheMessage) {
 TEST(ScanFileReader, AFileCutShortKeepsTheRowsItHolds) {
   TempFolder dir;
   std::string text = crlf({"0.3", "0.2", "0.01", "0.1", "30", "2"});
-  for (int i = 0; i < 4; ++i) text += crlf({std::to_string(i) + ".5", "-" + std::to_string(i)});
+  // 20 whole rows (more than the reader gathers at a time) and half of row 20.
+  for (int i = 0; i < 20; ++i) text += crlf({std::to_string(i) + ".5", "-" + std::to_string(i)});
+  text += crlf({"7.25"});
   dir.write("s.dat", text);
   HeightGrid grid;
   ScriptedOperator op;
@@ -194,9 +196,13 @@ TEST(ScanFileReader, AFileCutShortKeepsTheRowsItHolds) {
   EXPECT_EQ(grid.gridyres, 0.01);
   EXPECT_EQ(grid.at(0, 3), 3.5f);
   EXPECT_EQ(grid.at(1, 3), -3.0f);
-  EXPECT_EQ(grid.at(0, 4), 0.0f);
-  EXPECT_EQ(grid.zmin, -3.0f);
-  EXPECT_EQ(grid.zmax, 3.5f);
+  EXPECT_EQ(grid.at(0, 19), 19.5f);
+  EXPECT_EQ(grid.at(1, 19), -19.0f);
+  EXPECT_EQ(grid.at(0, 20), 7.25f);
+  EXPECT_EQ(grid.at(1, 20), 0.0f);
+  EXPECT_EQ(grid.at(0, 21), 0.0f);
+  EXPECT_EQ(grid.zmin, -19.0f);
+  EXPECT_EQ(grid.zmax, 19.5f);
 }
 
 TEST(ScanFileReader, AFailedHeaderDropsTheOldGrid) {

@@ -55,6 +55,9 @@ TEST(ValueStream, ReadsNumbersExactlyAsTheNearestSingle) {
     // Shortest round-trip texts of doubles: long mantissas.
     const auto r = std::to_chars(buf, buf + sizeof buf, wide(rng));
     texts.emplace_back(buf, r.ptr);
+    // The lines of a data file: "-0.1234", one digit before the full stop.
+    std::snprintf(buf, sizeof buf, "%.4f", wide(rng) * 1e-5);
+    texts.push_back(buf);
   }
   // Halfway cases between two singles, written out in full.
   texts.push_back("16777217");
@@ -117,6 +120,23 @@ TEST(ValueStream, RefusesWhatIsNoNumber) {
   }
 }
 
+TEST(ValueStream, ACommaAfterALineEndIsAnEmptyValue) {
+  std::string lines;
+  for (int k = 0; k < 20; ++k) lines += "0.1234\r\n";
+  const std::string file = lines + ",5\r\n" + lines;
+  {
+    StreamOver in(file);
+    ValueStream s(in.file());
+    std::vector<float> v(41);
+    EXPECT_EQ(s.nextFloats(v.data(), 41), 20);
+  }
+  StreamOver in(file);
+  ValueStream s(in.file());
+  float v;
+  for (int k = 0; k < 20; ++k) ASSERT_EQ(s.nextFloat(v), Status::Ok);
+  EXPECT_EQ(s.nextFloat(v), Status::Bad);
+}
+
 TEST(ValueStream, ReadsAcrossBlockBoundaries) {
   // Enough values that some straddle the block size, and one very long value.
   std::string file;
@@ -135,6 +155,51 @@ TEST(ValueStream, ReadsAcrossBlockBoundaries) {
   EXPECT_DOUBLE_EQ(v, 0.1111111111111111);
   EXPECT_EQ(s.nextDouble(v), Status::End);
   EXPECT_EQ(s.consumed(), file.size());
+}
+
+TEST(ValueStream, ReadsRowsOfValuesAsOneByOne) {
+  // Data-file values, longer ones and other separators mixed, across blocks.
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_real_distribution<double> d(-3, 3);
+  std::string file;
+  const char* separators[] = {"\r\n", "\n", ",", " , ", "\r\n\r\n"};
+  const int n = 250000;
+  for (int k = 0; k < n; ++k) {
+    char buf[64];
+    const int c = kind(rng);
+    if (c < 6)
+      std::snprintf(buf, sizeof buf, "%.4f", d(rng));
+    else if (c == 6)
+      std::snprintf(buf, sizeof buf, "%.4f", 10000 + d(rng));
+    else if (c == 7)
+      std::snprintf(buf, sizeof buf, "%.9g", d(rng));
+    else if (c == 8)
+      std::snprintf(buf, sizeof buf, "%.2e", d(rng));
+    else
+      std::snprintf(buf, sizeof buf, "%d.%d", c, c);
+    file += buf;
+    file += separators[static_cast<size_t>(kind(rng)) % 5];
+  }
+  StreamOver one(file);
+  StreamOver rows(file);
+  ValueStream a(one.file());
+  ValueStream b(rows.file());
+  std::vector<float> row(97);
+  int read = 0;
+  for (;;) {
+    const int got = b.nextFloats(row.data(), static_cast<int>(row.size()));
+    for (int k = 0; k < got; ++k) {
+      float v;
+      ASSERT_EQ(a.nextFloat(v), Status::Ok) << read;
+      ASSERT_EQ(row[static_cast<size_t>(k)], v) << read;
+      ++read;
+    }
+    if (got < static_cast<int>(row.size())) break;
+  }
+  EXPECT_EQ(read, n);
+  float v;
+  EXPECT_EQ(a.nextFloat(v), Status::End);
 }
 
 TEST(ValueStream, RefusesAValueLongerThanAnyNumber) {

@@ -375,6 +375,15 @@ TEST_F(ChipTest, StalledAxisTripsLpesAndTurnsTheMotorOff) {
   m.pause(0.2);
   EXPECT_EQ(host.read32(1, 0x0A), stalledAt) << "nothing drives the motor any more";
   EXPECT_EQ(host.read32(1, 0x08), stalledAt) << "the profile stands where the motor does";
+
+  // The obstacle stops the slide going through, not coming back from it.
+  host.command(1, 0x1D);  // RSTI
+  host.send16(1, 0);
+  host.loadPosition(1, Lm628Host::acceleration(20, 20320), Lm628Host::velocity(5, 20320), 0);
+  host.start(1);
+  m.pause(0.5);
+  EXPECT_EQ(host.status(1) & 0xA4, 0x04) << "no position error, motor on, move done";
+  EXPECT_NEAR(m.axisInches(1), 0.0, 1e-4);
 }
 
 TEST_F(ChipTest, LpeiReportsTheErrorButKeepsMoving) {
