@@ -484,6 +484,28 @@ TEST(RasterScan, RefusalsLeaveTheMachineAndTheDiskAlone) {
   }
 }
 
+// A 1000 x 1000 area at a row spacing of 0.00001: some 40 TB of heights.
+TEST(RasterScan, GridTheMemoryCannotHoldIsRefusedBeforeTheInformation) {
+  ScanRig rig;
+  rig.start();
+  rig.zeroAll();
+  rig.settings.ySize = 1000;
+  rig.settings.yResolution = 1e-5f;
+  rig.settings.xSize = 1000;
+  const ScanPlan plan = planScan(rig.area(), rig.settings);
+  ASSERT_GT(static_cast<double>(plan.rows) * plan.cols * sizeof(float), 1e13);
+  const auto before = whereItStands(rig);
+  rig.op.expect("The scan cannot start: the settings \"Y Resolution\" and \"X Resolution\" make "
+                "a grid of " + std::to_string(plan.rows) + " rows of " +
+                std::to_string(plan.cols) + " heights, more than the memory holds.");
+  rig.scan();
+  rig.op.verifyDone();
+  EXPECT_TRUE(rig.status.texts.empty());
+  EXPECT_FALSE(rig.flags.scanning);
+  EXPECT_FALSE(std::filesystem::exists(rig.dataFile()));
+  expectSamePlace(whereItStands(rig), before);
+}
+
 TEST(RasterScan, DataFileThatCannotBeMadeStopsBeforeAnythingMoves) {
   ScanRig rig;
   rig.start();
