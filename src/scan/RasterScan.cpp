@@ -9,6 +9,7 @@
 #include "platform/EventPump.h"
 #include "platform/Operator.h"
 #include "platform/Priority.h"
+#include "platform/SystemMemory.h"
 #include "preview/PreviewCanvas.h"
 #include "preview/Projection.h"
 #include "probe/Probe.h"
@@ -74,6 +75,11 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
 
   if (!c_.zero.zaxiszeroed) {
     c_.op.tell("The Z axis must be zeroed before scanning.");
+    return;
+  }
+  // A grid the memory cannot hold is refused before the operator confirms.
+  if (auto why = refuseGrid(plan, physicalMemoryBytes())) {
+    c_.op.tell(*why);
     return;
   }
   if (c_.op.message({scanInfoText(plan), Buttons::OkCancel, Icon::Information, 0, {}}) !=

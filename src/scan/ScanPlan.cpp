@@ -1,6 +1,8 @@
 #include "scan/ScanPlan.h"
 
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 #include "config/ScanSettings.h"
 #include "text/NumberText.h"
@@ -28,6 +30,18 @@ std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& 
   if (area.xSize < 0) return refused("X Size", "not be negative");
   if (area.ySize < 0) return refused("Y Size", "not be negative");
   return std::nullopt;
+}
+
+std::optional<std::string> refuseGrid(const ScanPlan& p, std::uint64_t memoryBytes) {
+  const std::uint64_t bytes = static_cast<std::uint64_t>(p.rows < 0 ? 0 : p.rows) *
+                              static_cast<std::uint64_t>(p.cols < 0 ? 0 : p.cols) * sizeof(float);
+  const bool fits = p.rows >= 0 && p.cols >= 0 &&
+                    bytes <= std::numeric_limits<std::size_t>::max() / 2 &&
+                    (memoryBytes == 0 || bytes <= memoryBytes / 2);
+  if (fits) return std::nullopt;
+  return "The scan cannot start: the settings \"Y Resolution\" and \"X Resolution\" make a grid "
+         "of " + std::to_string(p.rows) + " rows of " + std::to_string(p.cols) +
+         " heights, more than the memory holds.";
 }
 
 std::int32_t scanRows(float ySize, float yResolution) {
