@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "config/ScanSettings.h"
 #include "scan/ScanPlan.h"
 
@@ -169,6 +171,12 @@ TEST(ScanPlan, RefusesAGridTheMemoryCannotHold) {
     p.cols = c.cols;
     EXPECT_EQ(refuseGrid(p, c.memory).has_value(), c.refused) << c.rows << " x " << c.cols;
   }
+  // Counts beyond a Long saturate on the way and are refused, never wrapped.
+  const ScanArea absurd{1000, 1000, 1e-9f, 1e-9f, 20};
+  const ScanPlan huge = planScan(absurd, defaults());
+  EXPECT_EQ(huge.rows, std::numeric_limits<std::int32_t>::max());
+  EXPECT_TRUE(refuseGrid(huge, 0).has_value());
+
   ScanPlan p;
   p.rows = 30;
   p.cols = 31;
