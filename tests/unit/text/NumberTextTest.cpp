@@ -31,6 +31,7 @@ TEST(Val, ReadsTheNumberAtTheStart) {
       {"&H7FFF", 32767}, {"&H8000", -32768}, {"&H10000", 65536},  {"&HFFFFFFFF", -1},
       {"&H0FFFF", 65535}, {"&H", 0},         {"& H10", 16},        {"&H 1 0", 16},
       {"&O17", 15},      {"&o177777", -1},   {"&HZZ", 0},         {"1\r", 1},
+      {"&O200000", 65536}, {"&O37777777777", -1},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(val(c.text), c.expected) << '"' << c.text << '"';
 }
