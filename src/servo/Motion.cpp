@@ -16,7 +16,6 @@ namespace qv {
 
 namespace {
 constexpr std::uint8_t kLoadTrajectory = 0x1F;
-constexpr std::uint8_t kStart = 0x01;
 constexpr std::uint8_t kReadDesired = 0x08;
 constexpr std::uint8_t kReadReal = 0x0A;
 constexpr std::uint8_t kStopSmoothly = 0x04;
@@ -117,23 +116,16 @@ void Motion::stopaxis(int n, int abrupt) {
   bus_.startmotion(n);
 }
 
-void Motion::sendstop(int n) {
-  bus_.writecommand(n, kLoadTrajectory);
-  bus_.writedata(n, kStopSmoothly);
-  bus_.writedata(n, 0x00);
-  bus_.writecommand(n, kStart);
-}
-
 void Motion::stopall() {
   for (int n = 0; n < kAxisCount; ++n)
-    if (axes_.present(n)) sendstop(n);
+    if (axes_.present(n)) stopaxis(n, 0);
   for (int n = 0; n < kAxisCount; ++n)
     if (axes_.present(n)) waitmotion(n);
 }
 
 void Motion::stopxyz() {
   for (int n = 0; n < 3; ++n)
-    if (axes_.present(n)) sendstop(n);
+    if (axes_.present(n)) stopaxis(n, 0);
 }
 
 int Motion::waitmotion(int n) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace qv {
 
@@ -56,7 +55,6 @@ class Motion {
   double getactual(int n);
 
  private:
-  void sendstop(int n);
   bool fits(int n, double a, double v, double p);
 
   Lm628Bus& bus_;

@@ -65,8 +65,9 @@ TEST(Faults, ServofaultSwitchesTheDrivesOffBeforeItSaysWhichAxisFailed) {
     TempFolder folder;
     Servo servo(card, axes, op, events, clock, priority, 0, folder.path());
     servo.state.outlatch = 0x06;
-    if (!c.report.empty()) script.expect(c.report);
-    script.expect(kReenable, Buttons::YesNoCancel, Answer::No);
+    // Plain boxes: no icon, the first button the default.
+    if (!c.report.empty()) script.expectBox({c.report, Buttons::Ok, Icon::None, 0}, Answer::Ok);
+    script.expectBox({kReenable, Buttons::YesNoCancel, Icon::None, 0}, Answer::No);
     servo.faults.servofault(c.axis, c.status);
     EXPECT_EQ(op.writesAtFirstMessage, ">14:02 >14:00") << c.report;
     EXPECT_TRUE(servo.state.abortflag);
