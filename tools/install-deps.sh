@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   admesh python3-ezdxf python3-pil python3-numpy imagemagick
   libpng-dev
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -13,7 +13,10 @@ float progressFraction(float fraction) {
 std::string progressPercent(float fraction) {
   const float f = progressFraction(fraction);
   if (!(f > 0)) return {};
-  return formatNumber(static_cast<double>(f) * 100, patterns::kInteger) + "%";
+  // The percentage is worked out in the fraction's own single precision:
+  // 7 / 40 shows as 18%, where the double product 17.4999997 would give 17%.
+  const float percent = f * 100.0f;
+  return formatNumber(percent, patterns::kInteger) + "%";
 }
 
 }  // namespace qv

@@ -19,11 +19,4 @@ float progressFraction(float fraction);
 // The percentage beside the bar: "57%", empty at 0.
 std::string progressPercent(float fraction);
 
-// For code that runs where nobody watches.
-class NoStatus final : public StatusStrip {
- public:
-  void showstatus(const std::string&) override {}
-  void showprogress(float) override {}
-};
-
 }  // namespace qv

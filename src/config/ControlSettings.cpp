@@ -19,7 +19,8 @@ void applyMotorScales(const std::filesystem::path& appFolder, Operator& op, Axis
 void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes,
                          ControlSettings& control) {
   std::error_code ec;
-  if (!std::filesystem::exists(appFolder / kScanCfg, ec)) makescancfg(appFolder, op);
+  if (!std::filesystem::exists(findFileAnyCase(appFolder, kScanCfg), ec))
+    makescancfg(appFolder, op);
   applyMotorScales(appFolder, op, axes);
 
   const std::string scan = scanCfgPath(appFolder);

@@ -31,8 +31,10 @@ std::int32_t parseScanport(const std::string& value) {
   if (upper.compare(0, 2, "0X") == 0) upper.replace(0, 2, "&H");
   const size_t h = upper.find("&H");
   if (h != std::string::npos) {
-    // The hexadecimal literal, with blanks around it allowed.
-    return static_cast<std::int32_t>(val(upper.substr(h)));
+    // The hexadecimal literal, with blanks around it allowed; more than eight
+    // digits can be wider than the field.
+    return static_cast<std::int32_t>(
+        std::clamp(val(upper.substr(h)), -2147483648.0, 2147483647.0));
   }
   const double v = std::clamp(val(upper), -2147483648.0, 2147483647.0);
   return static_cast<std::int32_t>(roundhalfeven(v));
@@ -73,7 +75,8 @@ std::string loadscansettings(const std::filesystem::path& appFolder, Operator& o
   s.m2BacklashComp = int16(val(readsetting(path, "M2 Backlash Comp", true, &op)));
   s.axisLayout = -1;
 
-  const double lens = roundhalfeven(val(readsetting(path, "Lens Number", false, &op)));
+  const double lens = roundhalfeven(
+      std::clamp(val(readsetting(path, "Lens Number", false, &op)), -32768.0, 32767.0));
   if (lens < 0 || lens > 255) {
     // The probe takes the lens index as a byte.
     reportConfigProblem(&op, path, "Lens Number");

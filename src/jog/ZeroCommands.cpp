@@ -1,5 +1,6 @@
 #include "jog/ZeroCommands.h"
 
+#include "jog/ProbeReadout.h"
 #include "jog/ZeroReference.h"
 #include "servo/Homing.h"
 #include "text/NumberText.h"
@@ -18,20 +19,23 @@ void ZeroCommands::zeroy() {
   afterZero();
 }
 
-void ZeroCommands::zeroz(const std::string& readoutText) {
+void ZeroCommands::zeroz(const ProbeReadout& readout) {
   homing_.setzero(2);
-  takeReference(readoutText);
+  takeReference(readout);
   afterZero();
 }
 
-void ZeroCommands::zeroall(const std::string& readoutText) {
+void ZeroCommands::zeroall(const ProbeReadout& readout) {
   for (int n : {0, 1, 2}) homing_.setzero(n);
-  takeReference(readoutText);
+  takeReference(readout);
   afterZero();
 }
 
-void ZeroCommands::takeReference(const std::string& readoutText) {
-  zero_.zeroreading = val(readoutText);
+void ZeroCommands::takeReference(const ProbeReadout& readout) {
+  // The readout's text, as shown (inches to 0.001). Without a valid reading
+  // the text is a status code or "???", no distance: the reference is 0 then,
+  // never the code's number taken for inches.
+  zero_.zeroreading = readout.valid ? val(readout.text) : 0;
   zero_.zaxiszeroed = true;
 }
 

@@ -1,26 +1,26 @@
 #pragma once
 
-#include <string>
-
 namespace qv {
 
 class Homing;
+struct ProbeReadout;
 struct ZeroReference;
 
 // The Zero menu of the jog dialog: the present position becomes the work zero
-// of one axis or of X, Y and Z together; zeroing Z also takes the probe
-// readout's text as the reference of every scan height. Axis A is never zeroed.
+// of one axis or of X, Y and Z together; zeroing Z also takes the number the
+// probe readout shows as the reference of every scan height. Axis A is never
+// zeroed.
 class ZeroCommands {
  public:
   ZeroCommands(Homing& homing, ZeroReference& zero);
 
   void zerox();
   void zeroy();
-  void zeroz(const std::string& readoutText);
-  void zeroall(const std::string& readoutText);
+  void zeroz(const ProbeReadout& readout);
+  void zeroall(const ProbeReadout& readout);
 
  private:
-  void takeReference(const std::string& readoutText);
+  void takeReference(const ProbeReadout& readout);
   // With every present axis homed and zeroed, the offsets survive a crash.
   void afterZero();
 

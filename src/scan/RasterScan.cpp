@@ -9,6 +9,7 @@
 #include "platform/EventPump.h"
 #include "platform/Operator.h"
 #include "platform/Priority.h"
+#include "platform/SystemMemory.h"
 #include "preview/PreviewCanvas.h"
 #include "preview/Projection.h"
 #include "probe/Probe.h"
@@ -76,6 +77,11 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
     c_.op.tell("The Z axis must be zeroed before scanning.");
     return;
   }
+  // A grid the memory cannot hold is refused before the operator confirms.
+  if (auto why = refuseGrid(plan, physicalMemoryBytes())) {
+    c_.op.tell(*why);
+    return;
+  }
   if (c_.op.message({scanInfoText(plan), Buttons::OkCancel, Icon::Information, 0, {}}) !=
       Answer::Ok)
     return;
@@ -134,8 +140,8 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     c_.priority.setRealtime(true);
     c_.probe.FifoBeginReadMeasurements(plan.gridsamples, 0, 0, plan.period, 0, 0);
     c_.servo.state.instroke = true;
-    motion.startmove(axis1, area.scanAccel, plan.vs, xEnd);
-    const bool strokeFault = motion.waitmotion(axis1) != 0;
+    const bool strokeFault =
+        !motion.startmove(axis1, area.scanAccel, plan.vs, xEnd) || motion.waitmotion(axis1) != 0;
     c_.servo.state.instroke = false;
     c_.priority.setRealtime(false);
     if (strokeFault) {
@@ -183,13 +189,14 @@ void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {
 }
 
 bool RasterScan::rapidTo(int axis, double position) {
-  startRapid(axis, position);
+  // A refused move counts as a fault: the axis is not where the line needs it.
+  if (!startRapid(axis, position)) return true;
   return c_.servo.motion.waitmotion(axis) != 0;
 }
 
-void RasterScan::startRapid(int axis, double position) {
+bool RasterScan::startRapid(int axis, double position) {
   const ScanSettings& s = c_.settings;
-  c_.servo.motion.startmove(axis, s.rapidAccel, s.rapidSpeed / 60.0, position);
+  return c_.servo.motion.startmove(axis, s.rapidAccel, s.rapidSpeed / 60.0, position);
 }
 
 }  // namespace qv

@@ -60,7 +60,7 @@ class RasterScan {
   void windUp(ScanFileWriter* out, bool controllerOff);
   // A rapid move that waits for its end; true when a servo fault was handled.
   bool rapidTo(int axis, double position);
-  void startRapid(int axis, double position);
+  bool startRapid(int axis, double position);
 
   ScanContext c_;
   std::vector<MeasurementRecord> records_;

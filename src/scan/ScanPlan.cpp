@@ -1,6 +1,8 @@
 #include "scan/ScanPlan.h"
 
 #include <cmath>
+#include <cstddef>
+#include <limits>
 
 #include "config/ScanSettings.h"
 #include "text/NumberText.h"
@@ -30,9 +32,31 @@ std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& 
   return std::nullopt;
 }
 
+std::optional<std::string> refuseGrid(const ScanPlan& p, std::uint64_t memoryBytes) {
+  const std::uint64_t bytes = static_cast<std::uint64_t>(p.rows < 0 ? 0 : p.rows) *
+                              static_cast<std::uint64_t>(p.cols < 0 ? 0 : p.cols) * sizeof(float);
+  const bool fits = p.rows >= 0 && p.cols >= 0 &&
+                    bytes <= std::numeric_limits<std::size_t>::max() / 2 &&
+                    (memoryBytes == 0 || bytes <= memoryBytes / 2);
+  if (fits) return std::nullopt;
+  return "The scan cannot start: the settings \"Y Resolution\" and \"X Resolution\" make a grid "
+         "of " + std::to_string(p.rows) + " rows of " + std::to_string(p.cols) +
+         " heights, more than the memory holds.";
+}
+
+namespace {
+// A count that does not fit in a Long saturates, so that the grid check
+// refuses it instead of the conversion going wrong.
+std::int32_t saturatingLong(double x) {
+  constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+  if (!(x < kMax)) return std::numeric_limits<std::int32_t>::max();
+  if (x < -kMax) return -std::numeric_limits<std::int32_t>::max();
+  return static_cast<std::int32_t>(x);
+}
+}  // namespace
+
 std::int32_t scanRows(float ySize, float yResolution) {
-  return static_cast<std::int32_t>(
-      std::floor(static_cast<double>(ySize) / static_cast<double>(yResolution)));
+  return saturatingLong(std::floor(static_cast<double>(ySize) / static_cast<double>(yResolution)));
 }
 
 ScanPlan planScan(const ScanArea& a, const ScanSettings& s) {
@@ -57,11 +81,11 @@ ScanPlan planScan(const ScanArea& a, const ScanSettings& s) {
   p.d = 1.2 * p.vs * p.vs / (2 * static_cast<double>(a.scanAccel));
   p.ta = std::pow(2 * p.d / a.scanAccel, 0.5);
   p.T = 2 * p.ta + p.tb;
-  p.gridsamples = static_cast<std::int32_t>(roundhalfeven(p.f * p.T));
-  p.gridskip = static_cast<std::int32_t>(std::floor(p.f * p.ta));
+  p.gridsamples = saturatingLong(std::nearbyint(p.f * p.T));
+  p.gridskip = saturatingLong(std::floor(p.f * p.ta));
   p.period = static_cast<std::int32_t>(roundhalfeven(1000000 / p.f));
   p.rows = scanRows(a.ySize, a.yResolution);
-  p.cols = p.gridsamples - 2 * p.gridskip;
+  p.cols = saturatingLong(static_cast<double>(p.gridsamples) - 2.0 * p.gridskip);
   const double lines = static_cast<double>(a.ySize) / a.yResolution;
   // Each line: the stroke, then axis 1's return at rapid speed.
   p.est = 2 * lines * (p.T + 60 * (a.xSize + 3 * p.d) / s.rapidSpeed);

@@ -46,6 +46,11 @@ struct ScanPlan {
 // settings can be scanned.
 std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& settings);
 
+// A grid whose heights would take more than half of `memoryBytes` (0: not
+// known) or more than the address space: allocating it would end the program.
+// The message names the resolutions; nothing when the grid can be made.
+std::optional<std::string> refuseGrid(const ScanPlan& plan, std::uint64_t memoryBytes);
+
 // Requires settings that refuseScan accepts.
 ScanPlan planScan(const ScanArea& area, const ScanSettings& settings);
 

@@ -16,7 +16,6 @@ namespace qv {
 
 namespace {
 constexpr std::uint8_t kLoadTrajectory = 0x1F;
-constexpr std::uint8_t kStart = 0x01;
 constexpr std::uint8_t kReadDesired = 0x08;
 constexpr std::uint8_t kReadReal = 0x0A;
 constexpr std::uint8_t kStopSmoothly = 0x04;
@@ -63,8 +62,10 @@ bool Motion::loadmove(int n, double a, double v, double p) {
   return true;
 }
 
-void Motion::startmove(int n, double a, double v, double p) {
-  if (loadmove(n, a, v, p)) bus_.startmotion(n);
+bool Motion::startmove(int n, double a, double v, double p) {
+  if (!loadmove(n, a, v, p)) return false;
+  bus_.startmotion(n);
+  return true;
 }
 
 void Motion::moveto(int n, double a, double v, double p) {
@@ -117,23 +118,16 @@ void Motion::stopaxis(int n, int abrupt) {
   bus_.startmotion(n);
 }
 
-void Motion::sendstop(int n) {
-  bus_.writecommand(n, kLoadTrajectory);
-  bus_.writedata(n, kStopSmoothly);
-  bus_.writedata(n, 0x00);
-  bus_.writecommand(n, kStart);
-}
-
 void Motion::stopall() {
   for (int n = 0; n < kAxisCount; ++n)
-    if (axes_.present(n)) sendstop(n);
+    if (axes_.present(n)) stopaxis(n, 0);
   for (int n = 0; n < kAxisCount; ++n)
     if (axes_.present(n)) waitmotion(n);
 }
 
 void Motion::stopxyz() {
   for (int n = 0; n < 3; ++n)
-    if (axes_.present(n)) sendstop(n);
+    if (axes_.present(n)) stopaxis(n, 0);
 }
 
 int Motion::waitmotion(int n) {
@@ -190,7 +184,7 @@ int Motion::movexyz(double a, double v, double x, double y, double z) {
   }
   // All three or none: a partly loaded move would leave the line.
   for (int k = 0; k < 3; ++k)
-    if (axes_.present(k) && !fits(k, as[k], vs[k], target[k])) return -1;
+    if (axes_.present(k) && !fits(k, as[k], vs[k], target[k])) return kMoveRefused;
   for (int k = 0; k < 3; ++k) loadmove(k, as[k], vs[k], target[k]);
   for (int k = 0; k < 3; ++k) bus_.startmotion(k);
   return dominant;
@@ -198,6 +192,8 @@ int Motion::movexyz(double a, double v, double x, double y, double z) {
 
 bool Motion::movexyzwait(double a, double v, double x, double y, double z) {
   const int k = movexyz(a, v, x, y, z);
+  // A refused move did not happen: its caller must not take it as done.
+  if (k == kMoveRefused) return true;
   return waitmotion(k) > 0;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
 namespace qv {
 
@@ -26,7 +25,8 @@ class Motion {
   // Absolute trajectory, not started. False (nothing sent, operator told)
   // when a value does not fit a 32-bit register.
   bool loadmove(int n, double a, double v, double p);
-  void startmove(int n, double a, double v, double p);
+  // False when the move was refused (nothing was sent, the operator was told).
+  bool startmove(int n, double a, double v, double p);
   // startmove, then waitmotion on that axis; the fault flag is dropped.
   void moveto(int n, double a, double v, double p);
   bool loadrelmove(int n, double a, double v, double d);
@@ -44,8 +44,9 @@ class Motion {
   // 0, or 1 when a fault was handled.
   int waitmotion(int n);
 
-  // Starts the straight-line move of axes 0 to 2; the dominant axis, or -1
-  // when there is nothing to move (or the move was refused).
+  // Starts the straight-line move of axes 0 to 2; the dominant axis, -1 when
+  // there is nothing to move, kMoveRefused when a value did not fit.
+  static constexpr int kMoveRefused = -2;
   int movexyz(double a, double v, double x, double y, double z);
   // movexyz and the wait on the dominant axis; true when a fault was handled.
   bool movexyzwait(double a, double v, double x, double y, double z);
@@ -56,7 +57,6 @@ class Motion {
   double getactual(int n);
 
  private:
-  void sendstop(int n);
   bool fits(int n, double a, double v, double p);
 
   Lm628Bus& bus_;

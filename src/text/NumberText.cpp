@@ -1,8 +1,9 @@
 #include "text/NumberText.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 namespace qv {
@@ -21,16 +22,38 @@ int digitValue(char c, int base) {
 
 double radixValue(const std::string& s, size_t pos, int base) {
   std::uint64_t v = 0;
+  double whole = 0;  // the value itself, for one that does not fit in 32 bits
   int digits = 0;
   for (; pos < s.size(); ++pos) {
     const int d = digitValue(s[pos], base);
     if (d < 0) break;
     v = (v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d)) & 0xFFFFFFFFull;
+    whole = whole * base + d;
     ++digits;
   }
+  // Wider than 32 bits: kept as it is rather than cut down to a small number
+  // (&H100000300 is no 768), so that range checks see it.
+  if (whole > 4294967295.0) return whole;
   const bool sixteenBit = base == 16 ? digits <= 4 : v <= 0xFFFF;
   if (sixteenBit) return static_cast<std::int16_t>(static_cast<std::uint16_t>(v));
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+// Roughly the power of ten of a decimal text in from_chars' syntax (digits
+// before the point count up, zeros after it count down, the exponent adds):
+// above 0 for a number of at least 1, otherwise below 1.
+long decimalOrder(const std::string& n) {
+  const size_t e = std::min(n.find('e'), n.size());
+  const size_t dot = std::min(n.find('.'), e);
+  const size_t first = n.find_first_of("123456789");
+  if (first >= e) return 0;
+  long order = first < dot ? static_cast<long>(dot - first) : -static_cast<long>(first - dot - 1);
+  long exponent = 0;
+  size_t j = e + 1;
+  const bool minus = j < n.size() && n[j] == '-';
+  if (j < n.size() && (n[j] == '-' || n[j] == '+')) ++j;
+  for (; j < n.size() && exponent < 1000000; ++j) exponent = exponent * 10 + (n[j] - '0');
+  return order + (minus ? -exponent : exponent);
 }
 
 }  // namespace
@@ -71,9 +94,9 @@ double val(std::string_view text) {
   double v = 0.0;
   const auto r = std::from_chars(n.data(), n.data() + n.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: keep the sign of the overflow.
-    const bool tiny = n.find("e-") != std::string::npos;
-    v = tiny ? 0.0 : HUGE_VAL;
+    // Too large or too small for a double; the digits' magnitude tells which
+    // (a long row of zeros after the point is small without any exponent).
+    v = decimalOrder(n) > 0 ? HUGE_VAL : 0.0;
   }
   return negative ? -v : v;
 }
@@ -194,21 +217,11 @@ std::string formatNumber(double x, const NumberPattern& p) {
 
 std::string plainNumber(double x) {
   if (x == 0.0) return " 0";
+  // to_chars rather than printf: a full stop whatever locale the process runs in.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15G", x);
-  std::string s(buf);
-  // Fixed notation where it stays short; drop the trailing zeros %G keeps none of.
-  if (s.find('E') != std::string::npos) {
-    const double a = std::fabs(x);
-    if (a >= 1e-4 && a < 1e15) {
-      std::snprintf(buf, sizeof buf, "%.15f", x);
-      s = buf;
-      if (s.find('.') != std::string::npos) {
-        while (s.back() == '0') s.pop_back();
-        if (s.back() == '.') s.pop_back();
-      }
-    }
-  }
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::general, 15);
+  std::string s(buf, r.ptr);
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   if (s[0] != '-') s.insert(s.begin(), ' ');
   return s;
 }

@@ -11,8 +11,9 @@ namespace qv {
 // blanks, tabs and line feeds are skipped anywhere; then a sign, digits, one
 // full stop and an exponent (E or D) up to the first character that does not
 // fit. "&H" and "&O" (any case) start a hexadecimal or octal integer; up to
-// four hexadecimal digits (six octal) are a 16-bit two's-complement value,
-// more a 32-bit one. A text without a number reads as 0.
+// four hexadecimal digits (octal: up to &O177777) are a 16-bit two's-complement
+// value, more a 32-bit one, and a value wider than 32 bits is returned as it
+// is. A text without a number reads as 0.
 double val(std::string_view text);
 
 // The nearest integer, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).

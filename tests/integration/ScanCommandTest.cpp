@@ -70,6 +70,21 @@ TEST(ScanCommand, RefusesToScanWithoutAValidZReference) {
       << out.read("stderr.txt");
 }
 
+TEST(ScanCommand, WithoutAProbeReportsTheFailureAndNoScanTime) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  app.write("sim.cfg", "Fault probe silent = True\r\n");
+  const int code = run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
+                           " --app-dir " + app.path().string(),
+                       out);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(fs::exists(out / "a.dat"));
+  const std::string err = out.read("stderr.txt");
+  EXPECT_NE(err.find("Could not Auto-detect laser controller."), std::string::npos) << err;
+  EXPECT_NE(err.find("Measurement failed"), std::string::npos) << err;
+  EXPECT_EQ(out.read("stdout.txt").find("Machine time"), std::string::npos) << out.read("stdout.txt");
+}
+
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());

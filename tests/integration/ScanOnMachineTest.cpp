@@ -278,6 +278,7 @@ class RewrittenProbe final : public ProbeLibrary {
  public:
   explicit RewrittenProbe(ProbeLibrary& real) : real_(real) {}
   std::function<void(MeasurementRecord*, std::int32_t)> rewrite;
+  std::function<void()> begun;  // after each burst is asked for
   int terminations = 0;
   int bursts = 0;
   bool lensFails = false;
@@ -296,7 +297,9 @@ class RewrittenProbe final : public ProbeLibrary {
   std::int16_t FifoBeginReadMeasurements(std::int32_t n, std::int32_t a, std::int32_t b,
                                          std::int32_t p, std::int32_t c, std::int32_t d) override {
     ++bursts;
-    return real_.FifoBeginReadMeasurements(n, a, b, p, c, d);
+    const std::int16_t r = real_.FifoBeginReadMeasurements(n, a, b, p, c, d);
+    if (begun) begun();
+    return r;
   }
   std::int16_t FifoGetMeasurements(MeasurementRecord* first, std::int32_t n) override {
     const std::int16_t r = real_.FifoGetMeasurements(first, n);
@@ -355,6 +358,49 @@ TEST(RasterScan, HeightRuleOnKnownSamples) {
   EXPECT_NEAR(warmup.y, corner.y - 0.01, 1e-4);
   EXPECT_EQ(probe.terminations, 1);
   EXPECT_EQ(rig.canvas.plots, 2 * 31 - 1);
+}
+
+// Each line: at the line's start, real-time priority, the burst, the stroke
+// without events, normal priority, the return already under way when the
+// samples are fetched.
+TEST(RasterScan, EachStrokeRunsBetweenItsBurstAndItsFetch) {
+  ScanRig rig;
+  RewrittenProbe probe(rig.machine.probe(true));
+  rig.probe.setLibrary(&probe);
+  rig.start();
+  rig.settings.ySize = 0.03f;  // three rows
+  rig.zeroAll();
+  const double d = planScan(rig.area(), rig.settings).d;
+  int line = -1, eventsInStroke = 0;
+  bool measuring = false;
+  rig.events.hooks.push_back([&] { eventsInStroke += measuring; });
+  probe.begun = [&] {
+    SCOPED_TRACE(line);
+    ASSERT_FALSE(rig.priority.calls.empty());
+    EXPECT_TRUE(rig.priority.calls.back());
+    EXPECT_FALSE(rig.servo->state.instroke);
+    EXPECT_NEAR(rig.servo->motion.getposition(1), rig.state.scanhome1 - d, 1e-4);
+    EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2 - line * 0.01, 1e-4);
+    measuring = true;
+  };
+  probe.rewrite = [&](MeasurementRecord*, std::int32_t) {
+    SCOPED_TRACE(line);
+    measuring = false;
+    EXPECT_FALSE(rig.priority.calls.back());
+    EXPECT_FALSE(rig.servo->state.instroke);
+    const double before = rig.machine.axisInches(1);
+    rig.machine.pause(0.01);
+    EXPECT_LT(rig.machine.axisInches(1), before) << "axis 1 is not returning yet";
+    ++line;
+  };
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.scan();
+  rig.op.verifyDone();
+  EXPECT_EQ(line, 3);
+  EXPECT_EQ(eventsInStroke, 0);
+  EXPECT_EQ(rig.priority.calls, (std::vector<bool>{true, false, true, false, true, false, true, false}));
+  EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Completed"}));
+  EXPECT_EQ(rig.status.progress, (std::vector<float>{0.0f, 1.0f / 3, 2.0f / 3, 1.0f, 0.0f}));
 }
 
 TEST(RasterScan, WithoutAProbeMeasurementFails) {
@@ -436,6 +482,28 @@ TEST(RasterScan, RefusalsLeaveTheMachineAndTheDiskAlone) {
     expectSamePlace(whereItStands(rig), before);
     EXPECT_EQ(rig.machine.protocolMisuse(), "");
   }
+}
+
+// A 1000 x 1000 area at a row spacing of 0.00001: some 40 TB of heights.
+TEST(RasterScan, GridTheMemoryCannotHoldIsRefusedBeforeTheInformation) {
+  ScanRig rig;
+  rig.start();
+  rig.zeroAll();
+  rig.settings.ySize = 1000;
+  rig.settings.yResolution = 1e-5f;
+  rig.settings.xSize = 1000;
+  const ScanPlan plan = planScan(rig.area(), rig.settings);
+  ASSERT_GT(static_cast<double>(plan.rows) * plan.cols * sizeof(float), 1e13);
+  const auto before = whereItStands(rig);
+  rig.op.expect("The scan cannot start: the settings \"Y Resolution\" and \"X Resolution\" make "
+                "a grid of " + std::to_string(plan.rows) + " rows of " +
+                std::to_string(plan.cols) + " heights, more than the memory holds.");
+  rig.scan();
+  rig.op.verifyDone();
+  EXPECT_TRUE(rig.status.texts.empty());
+  EXPECT_FALSE(rig.flags.scanning);
+  EXPECT_FALSE(std::filesystem::exists(rig.dataFile()));
+  expectSamePlace(whereItStands(rig), before);
 }
 
 TEST(RasterScan, DataFileThatCannotBeMadeStopsBeforeAnythingMoves) {

@@ -36,7 +36,7 @@ void ScanRig::start() {
 void ScanRig::zeroAll() {
   MeasurementRecord r{};
   const bool ok = probe.FifoReadMeasurement(r) != 0;
-  ZeroCommands(servo->homing, zero).zeroall(probeReadout(ok, r, probe.lensmin, probe.lensmax).text);
+  ZeroCommands(servo->homing, zero).zeroall(probeReadout(ok, r, probe.lensmin, probe.lensmax));
 }
 
 ScanArea ScanRig::area() const {

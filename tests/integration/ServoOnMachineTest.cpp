@@ -24,36 +24,6 @@ const std::string kCommError =
 const std::string kReenable = "Re-enable the controller?";
 const std::string kNotEnabled = "Controller not enabled.  Enable the controller now?";
 
-// Forwards to the scripted operator and runs an action when the n-th message
-// box comes up (the operator switching the power on before answering Retry).
-class ActingOperator final : public Operator {
- public:
-  explicit ActingOperator(ScriptedOperator& inner) : inner_(inner) {}
-  void onMessage(int n, std::function<void()> action) { actions_[n] = std::move(action); }
-  Answer message(const MessageBox& box) override {
-    auto a = actions_.find(++messages_);
-    if (a != actions_.end()) a->second();
-    return inner_.message(box);
-  }
-  std::optional<std::string> input(const std::string& p, const std::string& t,
-                                   const std::string& d) override {
-    return inner_.input(p, t, d);
-  }
-  std::optional<std::string> chooseOpenFile(const FileChoice& c) override {
-    return inner_.chooseOpenFile(c);
-  }
-  std::optional<std::string> chooseSaveFile(const FileChoice& c) override {
-    return inner_.chooseSaveFile(c);
-  }
-  void beep() override {}
-  void busyPointer(bool) override {}
-
- private:
-  ScriptedOperator& inner_;
-  std::map<int, std::function<void()>> actions_;
-  int messages_ = 0;
-};
-
 // One machine, its servo, and the operator at it. Every test ends by
 // checking that the chips saw no protocol misuse.
 class ServoOnMachine : public ::testing::Test {
@@ -79,8 +49,7 @@ class ServoOnMachine : public ::testing::Test {
   }
 
   AxisTable axes;
-  ScriptedOperator script;
-  ActingOperator op{script};
+  ScriptedOperator op;
   RecordingPriority priority;
   TempFolder folder;
   std::unique_ptr<sim::Machine> machine;
@@ -184,7 +153,7 @@ TEST_F(ServoOnMachine, ZeroAllAfterHomingWritesTheRecoveryFile) {
   for (int n : {0, 1, 2}) servo->homing.setzero(n);
   ASSERT_TRUE(servo->homing.allhomed() && servo->homing.allzeroed());
   servo->homing.writerecovery();
-  EXPECT_EQ(script.seen, std::vector<std::string>{});
+  EXPECT_EQ(op.seen, std::vector<std::string>{});
   const std::string zero(16, '\0');
   EXPECT_EQ(folder.read("recovery.dat"),
             zero + std::string(4, '\0') + zero + std::string("\x00\x00\x80\xBF", 4));
@@ -211,10 +180,10 @@ TEST_F(ServoOnMachine, AnObstacleGivesThePositionErrorAndYesKeepsThePositions) {
   servo->motion.moveto(3, 10, 2, 1.5);
   ASSERT_NEAR(machine->axisInches(3), 1.5, 0.001);
   machine->setObstacle(0, 0.6);
-  script.expect("Position error on axis #1  (Y-axis)")
+  op.expect("Position error on axis #1  (Y-axis)")
       .expect(kReenable, Buttons::YesNoCancel, Answer::Yes);
   EXPECT_TRUE(servo->motion.movexyzwait(10, 1, 1.0, 0.5, -0.2));
-  script.verifyDone();
+  op.verifyDone();
   EXPECT_EQ(machine->outputRegister(), 0x06);
   EXPECT_FALSE(servo->state.abortflag);
   // Axes 0 to 2 are commanded where they really are; axis 3 starts again at 0.
@@ -233,10 +202,10 @@ TEST_F(ServoOnMachine, AnObstacleAnsweredNoLeavesTheDrivesOffAndStopsTheFaultChe
   build();
   initialise();
   machine->setObstacle(1, 0.3);
-  script.expect("Position error on axis #2  (X-axis)")
+  op.expect("Position error on axis #2  (X-axis)")
       .expect(kReenable, Buttons::YesNoCancel, Answer::No);
   EXPECT_TRUE(servo->motion.movexyzwait(10, 1, 0, 1, 0));
-  script.verifyDone();
+  op.verifyDone();
   EXPECT_TRUE(servo->state.abortflag);
   EXPECT_EQ(machine->outputRegister(), 0x00);
   // The chip still reports its fault, but later waits no longer look.
@@ -247,18 +216,18 @@ TEST_F(ServoOnMachine, AnObstacleAnsweredNoLeavesTheDrivesOffAndStopsTheFaultChe
 TEST_F(ServoOnMachine, PowerOffGivesRetryAndCancel) {
   build();
   machine->setControllerPower(false);
-  script.expect(kCommError, Buttons::RetryCancel, Answer::Retry)
+  op.expect(kCommError, Buttons::RetryCancel, Answer::Retry)
       .expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
   servo->controller.initcontroller();
-  script.verifyDone();
+  op.verifyDone();
   EXPECT_FALSE(servo->state.jogallowed);
   EXPECT_EQ(machine->outputRegister(), 0x00);
 
   // Switched on before the next Retry, the set-up goes through.
-  op.onMessage(3, [&] { machine->setControllerPower(true); });
-  script.expect(kCommError, Buttons::RetryCancel, Answer::Retry);
+  op.beforeMessage(3, [&] { machine->setControllerPower(true); });
+  op.expect(kCommError, Buttons::RetryCancel, Answer::Retry);
   servo->controller.initcontroller();
-  script.verifyDone();
+  op.verifyDone();
   EXPECT_TRUE(servo->state.jogallowed);
   EXPECT_EQ(machine->outputRegister(), 0x06);
 }
@@ -268,10 +237,10 @@ TEST_F(ServoOnMachine, TheEmergencyStopMakesCheckenabledAsk) {
   initialise();
   EXPECT_EQ(servo->faults.checkenabled(), std::nullopt);
   machine->setEmergencyStop(true);
-  script.expect(kNotEnabled, Buttons::YesNo, Answer::Yes)
+  op.expect(kNotEnabled, Buttons::YesNo, Answer::Yes)
       .expect(kNotEnabled, Buttons::YesNo, Answer::No);
   EXPECT_EQ(servo->faults.checkenabled(), Answer::No);
-  script.verifyDone();
+  op.verifyDone();
   machine->setEmergencyStop(false);
   EXPECT_EQ(servo->faults.checkenabled(), std::nullopt);
 }
@@ -280,17 +249,17 @@ TEST_F(ServoOnMachine, AStuckBusyBitEndsWithAMessageInsteadOfAHang) {
   build();
   initialise();
   machine->setStuckBusy(1, true);
-  script.expect(
+  op.expect(
       "The servo controller does not answer on axis #2  (X-axis): its chip stays busy.\r\n"
       "Check the controller power and cable, then enable the controller again.");
   EXPECT_TRUE(servo->motion.movexyzwait(10, 1, 0.5, 0.5, 0));
-  script.verifyDone();
+  op.verifyDone();
   EXPECT_EQ(machine->outputRegister(), 0x00);
   EXPECT_LT(machine->clock().monotonicSeconds(), 30.0);
 
   // Once the chip answers again, the operator's next jog press re-enables.
   machine->setStuckBusy(1, false);
-  script.expect(kNotEnabled, Buttons::YesNo, Answer::Yes);
+  op.expect(kNotEnabled, Buttons::YesNo, Answer::Yes);
   EXPECT_EQ(servo->faults.checkenabled(), Answer::Yes);
   EXPECT_EQ(machine->outputRegister(), 0x06);
   EXPECT_FALSE(servo->motion.movexyzwait(10, 1, 0.5, 0.5, 0));
@@ -300,9 +269,9 @@ TEST_F(ServoOnMachine, AStuckBusyBitEndsWithAMessageInsteadOfAHang) {
 TEST_F(ServoOnMachine, AChipStuckBusyAtStartGivesTheCommunicationMessage) {
   build();
   machine->setStuckBusy(0, true);
-  script.expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
+  op.expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
   servo->controller.initcontroller();
-  script.verifyDone();
+  op.verifyDone();
   EXPECT_FALSE(servo->state.jogallowed);
   EXPECT_GT(machine->clock().monotonicSeconds(), 3.0);
   EXPECT_LT(machine->clock().monotonicSeconds(), 3.5);

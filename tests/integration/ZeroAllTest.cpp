@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "ScanRig.h"
+#include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 
 namespace qv::test {
@@ -22,7 +23,7 @@ TEST(ZeroCommands, ZeroAllMakesXYZWorkZeroAndTakesTheReference) {
     rig.servo->motion.moveto(1, 20, 5, 0.5);
     rig.servo->motion.moveto(2, 20, 5, 0.125);
     rig.axes.homed = {c.homedFirst, c.homedFirst, c.homedFirst, c.homedFirst};
-    ZeroCommands(rig.servo->homing, rig.zero).zeroall("1.234");
+    ZeroCommands(rig.servo->homing, rig.zero).zeroall({true, "1.234", 0});
     EXPECT_TRUE(rig.zero.zaxiszeroed);
     EXPECT_DOUBLE_EQ(rig.zero.zeroreading, 1.234);
     const double expected[] = {-0.25, 0.5, 0.125};
@@ -36,18 +37,31 @@ TEST(ZeroCommands, ZeroAllMakesXYZWorkZeroAndTakesTheReference) {
   }
 }
 
-TEST(ZeroCommands, ZeroZTakesTheReadoutAsItReads) {
-  ScanRig rig;
-  rig.start();
-  ZeroCommands zero(rig.servo->homing, rig.zero);
-  zero.zerox();
-  EXPECT_FALSE(rig.zero.zaxiszeroed);
-  zero.zeroz("???");  // no valid reading: the readout's text reads as 0
-  EXPECT_TRUE(rig.zero.zaxiszeroed);
-  EXPECT_EQ(rig.zero.zeroreading, 0);
-  EXPECT_TRUE(rig.axes.zeroed[1]);
-  EXPECT_TRUE(rig.axes.zeroed[2]);
-  EXPECT_FALSE(rig.axes.zeroed[0]);
+TEST(ZeroCommands, ZeroZTakesTheReadingTheReadoutShows) {
+  struct Case {
+    ProbeReadout readout;
+    double zeroreading;
+  };
+  const Case cases[] = {
+      {{true, "1.234", 0}, 1.234},
+      {{false, "???", 0}, 0},
+      {{false, "5", 0}, 0},  // a status code is no distance
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.readout.text);
+    ScanRig rig;
+    rig.start();
+    ZeroCommands zero(rig.servo->homing, rig.zero);
+    zero.zerox();
+    EXPECT_FALSE(rig.zero.zaxiszeroed);
+    rig.zero.zeroreading = 9;
+    zero.zeroz(c.readout);
+    EXPECT_TRUE(rig.zero.zaxiszeroed);
+    EXPECT_EQ(rig.zero.zeroreading, c.zeroreading);
+    EXPECT_TRUE(rig.axes.zeroed[1]);
+    EXPECT_TRUE(rig.axes.zeroed[2]);
+    EXPECT_FALSE(rig.axes.zeroed[0]);
+  }
 }
 
 }  // namespace

@@ -57,6 +57,7 @@ std::optional<ScriptedOperator::Step> ScriptedOperator::next(Kind kind, const st
 }
 
 Answer ScriptedOperator::message(const MessageBox& box) {
+  if (auto a = actions_.find(++messages_); a != actions_.end()) a->second();
   auto s = next(Kind::Message, box.text);
   if (!s) return box.buttons == Buttons::YesNo ? Answer::No
                 : box.buttons == Buttons::Ok   ? Answer::Ok

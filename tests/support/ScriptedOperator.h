@@ -1,6 +1,8 @@
 #pragma once
 
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +38,11 @@ class ScriptedOperator final : public Operator {
   void beep() override { ++beeps; }
   void busyPointer(bool on) override { busy = on; }
 
+  // Runs before the n-th message box (1 = the first) is answered: the
+  // operator switching the power on before Retry, a look at what the card
+  // had been sent when the box came up.
+  void beforeMessage(int n, std::function<void()> action) { actions_[n] = std::move(action); }
+
   // Fails the test when expected prompts are left; clears them.
   void verifyDone();
 
@@ -56,6 +63,8 @@ class ScriptedOperator final : public Operator {
   };
   std::optional<Step> next(Kind kind, const std::string& what);
   std::deque<Step> steps_;
+  std::map<int, std::function<void()>> actions_;
+  int messages_ = 0;
 };
 
 }  // namespace qv::test

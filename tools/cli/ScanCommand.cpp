@@ -224,7 +224,7 @@ int scanCommand(const Invocation& inv) {
             ") to take as the Z reference.  Bring the surface within the lens range; no scan "
             "was made.");
   } else {
-    ZeroCommands(servo.homing, zero).zeroall(reading.text);
+    ZeroCommands(servo.homing, zero).zeroall(reading);
 
     ScanState state;
     HeightGrid grid;
@@ -239,9 +239,14 @@ int scanCommand(const Invocation& inv) {
     scan.runscan(args->out, area);
     std::signal(SIGINT, SIG_DFL);
     const double took = clock.monotonicSeconds() - start;
-    if (!refuseScan(area, settings) && !planScan(area, settings).tooSlow)
-      std::printf("Machine time: %.1f seconds (estimated %s)\n", took,
-                  estimateText(planScan(area, settings).est).c_str());
+    // Only a scan that reached its closing status passed the settings'
+    // checks; of those, only one that was not too slow ran lines to time.
+    if (!status.status().empty()) {
+      const ScanPlan plan = planScan(area, settings);
+      if (!plan.tooSlow)
+        std::printf("Machine time: %.1f seconds (estimated %s)\n", took,
+                    estimateText(plan.est).c_str());
+    }
 
     if (status.status() == "Scan Completed") {
       result = 0;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -33,40 +35,43 @@ class ProgressRecord final : public StartupProgress {
   std::string label = "Initializing Scanner";
 };
 
-// A probe library that answers as told and writes down what it was asked.
+// A probe library that answers as told and writes down what it was asked,
+// and how the progress square stood at each call.
 class ProbeScript final : public ProbeLibrary {
  public:
+  explicit ProbeScript(const ProgressRecord& progress) : progress_(progress) {}
   bool answers = true;
   std::int32_t detected = 7;
   std::vector<std::string> calls;
+  std::map<std::string, std::pair<int, std::uint32_t>> square;  // width and colour by call
 
   std::int32_t FifoDetect() override {
-    calls.push_back("detect");
+    note("detect");
     return detected;
   }
   std::int16_t FifoInit(std::int32_t c) override {
-    calls.push_back("init " + std::to_string(c));
+    note("init " + std::to_string(c));
     return answers;
   }
   std::int16_t FifoInitEx(std::int32_t a) override {
-    calls.push_back("initex " + std::to_string(a));
+    note("initex " + std::to_string(a));
     return answers;
   }
   std::int16_t FifoSetPower(std::int16_t c, std::int16_t l) override {
-    calls.push_back("power " + std::to_string(c) + " " + std::to_string(l));
+    note("power " + std::to_string(c) + " " + std::to_string(l));
     return 1;
   }
   std::int16_t FifoSetFrequency(std::int32_t hz) override {
-    calls.push_back("frequency " + std::to_string(hz));
+    note("frequency " + std::to_string(hz));
     return 1;
   }
   std::int16_t FifoSetActiveLensIndex(std::uint8_t l) override {
-    calls.push_back("lens " + std::to_string(l));
+    note("lens " + std::to_string(l));
     return 1;
   }
   std::uint8_t FifoGetLensCount() override { return 5; }
   std::int16_t FifoGetLens(std::uint8_t l, LensRecord& r) override {
-    calls.push_back("getlens " + std::to_string(l));
+    note("getlens " + std::to_string(l));
     r.set(LensRecord::kMinOffset, 35.0f);
     r.set(LensRecord::kMaxOffset, 85.0f);
     return 1;
@@ -78,6 +83,13 @@ class ProbeScript final : public ProbeLibrary {
   }
   std::int16_t FifoGetMeasurements(MeasurementRecord*, std::int32_t) override { return 1; }
   std::int16_t FifoTerminate() override { return 1; }
+
+ private:
+  void note(const std::string& call) {
+    calls.push_back(call);
+    square[call] = {progress_.width, progress_.colour};
+  }
+  const ProgressRecord& progress_;
 };
 
 struct ProbeCase {
@@ -115,7 +127,7 @@ TEST(Startup, ProbeDetectionAndSetUp) {
     if (!c.message.empty()) op.expect(c.message);
     NoEvents events;
     ProgressRecord progress;
-    ProbeScript library;
+    ProbeScript library(progress);
     library.answers = c.answers;
     Probe probe(&library);
     ScanSettings s;
@@ -125,6 +137,17 @@ TEST(Startup, ProbeDetectionAndSetUp) {
     Startup("/nonexistent", op, events, progress).startProbe(probe, s);
     op.verifyDone();
     EXPECT_EQ(library.calls, c.calls);
+    // The square widens and changes colour between the calls.
+    const std::pair<int, std::uint32_t> square[] = {
+        {255, 0x000000FF}, {495, 0x000080FF},  {495, 0x000080FF},  {855, 0x000080FF},
+        {1095, 0x000080FF}, {1335, 0x000080FF}, {1455, 0x00C0FFC0}, {1575, 0x00C0FFC0}};
+    const char* calls[] = {"detect",     "init ",         "initex ",   "power 2 10",
+                           "power 1 10", "frequency 700", "lens 3",    "getlens 3"};
+    for (const auto& [call, at] : library.square)
+      for (size_t k = 0; k < std::size(calls); ++k)
+        if (call.rfind(calls[k], 0) == 0) {
+          EXPECT_EQ(at, square[k]) << call;
+        }
     EXPECT_EQ(probe.probeok, c.answers);
     EXPECT_EQ(progress.width, c.width);
     EXPECT_EQ(progress.colour, c.colour);

@@ -70,19 +70,26 @@ TEST(DefaultFiles, MissingFilesAreRecreatedExactly) {
 }
 
 TEST(DefaultFiles, ExistingFilesAreLeftAlone) {
-  test::TempFolder dir;
-  dir.write("scan.cfg", "M1 Scale=1\r\nM2 Scale=2\r\nM3 Scale=3\r\nM4 Scale=4\r\n"
+  // Either file is found whatever the case of its name.
+  const std::pair<const char*, const char*> names[] = {{"scan.cfg", "CONTROL.CFG"},
+                                                       {"SCAN.CFG", "control.cfg"}};
+  for (const auto& [scanName, controlName] : names) {
+    test::TempFolder dir;
+    dir.write(scanName, "M1 Scale=1\r\nM2 Scale=2\r\nM3 Scale=3\r\nM4 Scale=4\r\n"
                         "Controller Address = 0\r\n");
-  dir.write("CONTROL.CFG", "JOG DEFAULT STEP SIZE=1\r\nJOG CONTINUOUS DEFAULT=n\r\n"
+    dir.write(controlName, "JOG DEFAULT STEP SIZE=1\r\nJOG CONTINUOUS DEFAULT=n\r\n"
                            "MAX SPEED=1\r\nMIN SPEED=0\r\nM0 GAINS=1\r\nM1 GAINS=1\r\n"
                            "M2 GAINS=1\r\nM3 GAINS=1\r\n");
-  test::ScriptedOperator op;  // no prompt at all
-  AxisTable axes;
-  ControlSettings control;
-  loadcontrolsettings(dir.path(), op, axes, control);
-  EXPECT_DOUBLE_EQ(axes.scale[3], 4);
-  EXPECT_FALSE(std::filesystem::exists(dir / "control.cfg") &&
-               !std::filesystem::equivalent(dir / "control.cfg", dir / "CONTROL.CFG"));
+    test::ScriptedOperator op;  // no prompt at all
+    AxisTable axes;
+    ControlSettings control;
+    loadcontrolsettings(dir.path(), op, axes, control);
+    EXPECT_DOUBLE_EQ(axes.scale[3], 4) << scanName;
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      ++files;
+    EXPECT_EQ(files, 2u) << scanName;  // nothing recreated beside them
+  }
 }
 
 TEST(Selectfifolibrary, CopiesTheVariantOrChangesNothing) {

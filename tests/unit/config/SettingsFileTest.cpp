@@ -20,6 +20,9 @@ TEST(Readsetting, MatchesKeysWithoutCaseAndSurroundingBlanks) {
       {"x size = 0.5\r\n", "X Size", true, " 0.5"},
       {"   X Size   =0.5\r\n", "X Size", true, "0.5"},
       {"X  Size=0.5\r\n", "X Size", false, ""},
+      {"X Size=0.5\r\n", " X Size", false, ""},  // the asked key is not trimmed
+      {"\tX Size=0.5\r\n", "X Size", false, ""},  // only blanks around the key
+      {"x size==0.5 \r\n", "X SIZE", true, "=0.5 "},
       {"Lens = f = 250\r\n", "Lens", true, " f = 250"},
       {"Rapid speed = 650\r\n\r\n   \r\nRapid speed = 100\r\n", "Rapid speed", true, " 650"},
       {"\r\n    \r\nJog speed = 250  \r\n", "Jog speed", true, " 250  "},

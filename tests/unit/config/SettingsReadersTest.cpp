@@ -91,6 +91,8 @@ TEST_F(Readers, ScanSettingLines) {
       {"scanport =\r\n", true, 1, 0, 3, 0},
       {"scanport = abc\r\n", true, 1, 0, 3, 0},
       {"scanport = 2.5\r\n", true, 1, 0, 3, 2},
+      {"scanport = &H100000000\r\n", true, 1, 0, 3, 2147483647},
+      {"scanport = 1e300\r\n", true, 1, 0, 3, 2147483647},
   };
   for (const auto& c : cases) {
     write(c.line);
@@ -134,14 +136,28 @@ TEST_F(Readers, ControlSettingLines) {
 }
 
 TEST_F(Readers, OutOfRangeValuesAreReportedAndKeptSafe) {
-  // Five hexadecimal digits cannot be a card address: reported, card left closed.
-  write("Controller Address = 12345\r\n");
-  op.expect("Config problem: " + scanCfgPath(dir.path()) + " Controller Address");
-  EXPECT_NE(control().controllerAddress, 0);
-  op.verifyDone();
-  write("Lens Number = 300\r\n");
-  op.expect("Config problem: " + scanCfgPath(dir.path()) + " Lens Number");
-  EXPECT_EQ(scan().lensNumber, 255);
+  // Five or more hexadecimal digits cannot be a card address: reported, card
+  // left closed (nine digits must not wrap round to a small address).
+  for (const char* line :
+       {"Controller Address = 12345\r\n", "Controller Address = 100000300\r\n",
+        "Controller Address = 100000000\r\n"}) {
+    write(line);
+    op.expect("Config problem: " + scanCfgPath(dir.path()) + " Controller Address");
+    EXPECT_EQ(control().controllerAddress, -1) << line;
+    op.verifyDone();
+  }
+  // The probe takes the lens index as a byte.
+  struct Lens {
+    const char* line;
+    int lens;
+  };
+  for (const Lens& c : {Lens{"Lens Number = 300\r\n", 255}, Lens{"Lens Number = 1e300\r\n", 255},
+                        Lens{"Lens Number = -2\r\n", 0}}) {
+    write(c.line);
+    op.expect("Config problem: " + scanCfgPath(dir.path()) + " Lens Number");
+    EXPECT_EQ(scan().lensNumber, c.lens) << c.line;
+    op.verifyDone();
+  }
 }
 
 TEST_F(Readers, MissingScaleIsReportedByBothReaders) {

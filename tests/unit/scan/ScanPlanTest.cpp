@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "config/ScanSettings.h"
 #include "scan/ScanPlan.h"
 
@@ -149,6 +151,38 @@ TEST(ScanPlan, RefusesSettingsThatCannotBePlanned) {
   const ScanPlan p = planScan(areaOf(empty), empty);
   EXPECT_EQ(p.rows, 0);
   EXPECT_GE(p.cols, 0);
+}
+
+TEST(ScanPlan, RefusesAGridTheMemoryCannotHold) {
+  struct Case {
+    std::int32_t rows, cols;
+    std::uint64_t memory;  // 0: not known
+    bool refused;
+  };
+  const Case cases[] = {
+      {30, 31, 0, false},     {30, 31, 7440, false},  // 3720 bytes: half of 7440
+      {30, 31, 7439, true},   {-5, 31, 0, true},
+      {30, -1, 0, true},      {0, 31, 16, false},
+      {2000000000, 2000000000, 0, true},  // beyond any address space
+  };
+  for (const auto& c : cases) {
+    ScanPlan p;
+    p.rows = c.rows;
+    p.cols = c.cols;
+    EXPECT_EQ(refuseGrid(p, c.memory).has_value(), c.refused) << c.rows << " x " << c.cols;
+  }
+  // Counts beyond a Long saturate on the way and are refused, never wrapped.
+  const ScanArea absurd{1000, 1000, 1e-9f, 1e-9f, 20};
+  const ScanPlan huge = planScan(absurd, defaults());
+  EXPECT_EQ(huge.rows, std::numeric_limits<std::int32_t>::max());
+  EXPECT_TRUE(refuseGrid(huge, 0).has_value());
+
+  ScanPlan p;
+  p.rows = 30;
+  p.cols = 31;
+  EXPECT_EQ(refuseGrid(p, 100).value_or("accepted"),
+            "The scan cannot start: the settings \"Y Resolution\" and \"X Resolution\" make a "
+            "grid of 30 rows of 31 heights, more than the memory holds.");
 }
 
 }  // namespace

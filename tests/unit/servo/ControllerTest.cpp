@@ -64,7 +64,7 @@ TEST(Controller, AFailingSecondAxisLeavesTheFirstSetUpAndTheEnableLineOff) {
   ServoRig rig;
   answersReset(rig.card, 0, 0x84);
   rig.card.queue(2, {0x00, 0x00, 0x80});  // axis 1 answers its RESET wrongly
-  rig.op.expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
+  rig.op.expectBox({kCommError, Buttons::RetryCancel, Icon::None, 0}, Answer::Cancel);
   rig.servo.state.outlatch = 0x06;
   rig.servo.controller.initcontroller();
   EXPECT_EQ(rig.card.trace(), join({">14:02 >14:00", initaxisDone(0), defaultGains(0), poserror(0),

@@ -10,37 +10,6 @@ namespace {
 const std::string kReenable = "Re-enable the controller?";
 const std::string kNotEnabled = "Controller not enabled.  Enable the controller now?";
 
-// Notes what the card had been sent when the first message box came up.
-class WatchingOperator final : public Operator {
- public:
-  WatchingOperator(Operator& inner, RecordingCard& card) : inner_(inner), card_(card) {}
-  Answer message(const MessageBox& box) override {
-    if (!seenFirst_) {
-      writesAtFirstMessage = card_.writes();
-      seenFirst_ = true;
-    }
-    return inner_.message(box);
-  }
-  std::optional<std::string> input(const std::string& p, const std::string& t,
-                                   const std::string& d) override {
-    return inner_.input(p, t, d);
-  }
-  std::optional<std::string> chooseOpenFile(const FileChoice& c) override {
-    return inner_.chooseOpenFile(c);
-  }
-  std::optional<std::string> chooseSaveFile(const FileChoice& c) override {
-    return inner_.chooseSaveFile(c);
-  }
-  void beep() override {}
-  void busyPointer(bool) override {}
-  std::string writesAtFirstMessage;
-
- private:
-  Operator& inner_;
-  RecordingCard& card_;
-  bool seenFirst_ = false;
-};
-
 TEST(Faults, ServofaultSwitchesTheDrivesOffBeforeItSaysWhichAxisFailed) {
   struct Case {
     int axis;
@@ -58,17 +27,19 @@ TEST(Faults, ServofaultSwitchesTheDrivesOffBeforeItSaysWhichAxisFailed) {
     VirtualClock clock;
     RecordingCard card(&clock);
     AxisTable axes;
-    ScriptedOperator script;
-    WatchingOperator op(script, card);
+    ScriptedOperator op;
+    std::string writesAtFirstMessage;
+    op.beforeMessage(1, [&] { writesAtFirstMessage = card.writes(); });
     ScriptedEventPump events(clock);
     RecordingPriority priority;
     TempFolder folder;
     Servo servo(card, axes, op, events, clock, priority, 0, folder.path());
     servo.state.outlatch = 0x06;
-    if (!c.report.empty()) script.expect(c.report);
-    script.expect(kReenable, Buttons::YesNoCancel, Answer::No);
+    // Plain boxes: no icon, the first button the default.
+    if (!c.report.empty()) op.expectBox({c.report, Buttons::Ok, Icon::None, 0}, Answer::Ok);
+    op.expectBox({kReenable, Buttons::YesNoCancel, Icon::None, 0}, Answer::No);
     servo.faults.servofault(c.axis, c.status);
-    EXPECT_EQ(op.writesAtFirstMessage, ">14:02 >14:00") << c.report;
+    EXPECT_EQ(writesAtFirstMessage, ">14:02 >14:00") << c.report;
     EXPECT_TRUE(servo.state.abortflag);
   }
 }

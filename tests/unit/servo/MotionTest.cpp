@@ -107,6 +107,19 @@ TEST(Motion, MovexyzRaisesTinySharesAndLoadsNoAccelerationWhenItIsZero) {
                      cmd(0, 0x01), cmd(1, 0x01), cmd(2, 0x01)}));
 }
 
+TEST(Motion, MovexyzRaisesTinyAccelerationSharesToo) {
+  ServoRig rig;
+  // Axis 1's share of 1 unit/s^2 is 0.0004: raised to 0.005 (register 1, not 0).
+  EXPECT_EQ(rig.servo.motion.movexyz(1, 1, 1000, 0.4, 0), 0);
+  EXPECT_EQ(rig.card.trace(),
+            join({position(0), position(1), position(2),
+                  rsti(0), ltrj(0, 0x00, 0x2A), word32(0, 155), word32(0, 454107),
+                  word32(0, 20320000),
+                  rsti(1), ltrj(1, 0x00, 0x2A), word32(1, 1), word32(1, 2271), word32(1, 8128),
+                  rsti(2), ltrj(2, 0x00, 0x0A), word32(2, 0), word32(2, 0),
+                  cmd(0, 0x01), cmd(1, 0x01), cmd(2, 0x01)}));
+}
+
 TEST(Motion, TheDominantAxisIsTheLongestTravelAndTiesGoUp) {
   struct Case {
     double x, y, z;
@@ -155,8 +168,12 @@ TEST(Motion, AValueBeyondThirtyTwoBitsIsRefusedWithoutSendingAnything) {
   EXPECT_EQ(rig.card.trace(), "");
   // A coordinated move loads none of its axes when one value does not fit.
   rig.op.expect(refused);
-  EXPECT_EQ(rig.servo.motion.movexyz(1, 1, 1, 200000, 1), -1);
+  EXPECT_EQ(rig.servo.motion.movexyz(1, 1, 1, 200000, 1), Motion::kMoveRefused);
   EXPECT_EQ(rig.card.writes(), join({">0:08", ">2:08", ">4:08"}));
+  // Refused moves never pass for finished ones.
+  rig.op.expect(refused).expect(refused);
+  EXPECT_FALSE(rig.servo.motion.startmove(1, 1, 1, 200000));
+  EXPECT_TRUE(rig.servo.motion.movexyzwait(1, 1, 1, 200000, 1));
 }
 
 TEST(Motion, WaitmotionChecksEveryPresentAxisThenItsOwn) {

@@ -3,9 +3,13 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 
+#include "TempFolder.h"
 #include "text/NumberText.h"
 
 namespace qv {
@@ -27,8 +31,34 @@ TEST(Val, ReadsTheNumberAtTheStart) {
       {"&H7FFF", 32767}, {"&H8000", -32768}, {"&H10000", 65536},  {"&HFFFFFFFF", -1},
       {"&H0FFFF", 65535}, {"&H", 0},         {"& H10", 16},        {"&H 1 0", 16},
       {"&O17", 15},      {"&o177777", -1},   {"&HZZ", 0},         {"1\r", 1},
+      {"&O200000", 65536}, {"&O37777777777", -1},
   };
   for (const auto& c : cases) EXPECT_DOUBLE_EQ(val(c.text), c.expected) << '"' << c.text << '"';
+}
+
+// Numbers beyond what the integer patterns and a double hold keep their size:
+// nothing wraps round into a small number, nothing tiny becomes infinite.
+TEST(Val, KeepsTheSizeOfNumbersOutsideTheUsualRange) {
+  struct Case {
+    std::string text;
+    double expected;
+  };
+  const double inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {"&H100000000", 4294967296.0},
+      {"&H100000300", 4294968064.0},
+      {"&O40000000000", 4294967296.0},
+      {"&H0FFFFFFFF", -1},  // leading zeros: the value still fits 32 bits
+      {"0." + std::string(400, '0') + "1", 0},
+      {"-0." + std::string(400, '0') + "1e5", 0},
+      {"1" + std::string(400, '0'), inf},
+      {"1" + std::string(400, '0') + "e-390", 1e10},
+      {"1e400", inf},
+      {"-1e400", -inf},
+      {"1e-400", 0},
+      {"1e99999999999999999999", inf},
+  };
+  for (const auto& c : cases) EXPECT_DOUBLE_EQ(val(c.text), c.expected) << c.text.substr(0, 20);
 }
 
 TEST(Rounding, HalvesToEvenAndHalfUp) {
@@ -125,13 +155,33 @@ TEST(Patterns, AgreeWithToCharsOnRandomValues) {
   }
 }
 
+// Switches the process to a locale whose decimal separator is a comma: an
+// installed one, or one compiled into `dir` from the system's locale sources.
+bool useCommaLocale(const std::filesystem::path& dir) {
+  auto comma = [] { return std::string(std::localeconv()->decimal_point) == ","; };
+  for (const char* name : {"de_DE.UTF-8", "fr_FR.UTF-8"})
+    if (std::setlocale(LC_ALL, name) && comma()) return true;
+  const std::string make =
+      "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+  if (std::system(make.c_str()) == -1) return false;
+  setenv("LOCPATH", dir.c_str(), 1);
+  return std::setlocale(LC_ALL, "de_DE.UTF-8") && comma();
+}
+
 TEST(Patterns, IgnoreTheLocale) {
-  const char* found = std::setlocale(LC_ALL, "de_DE.UTF-8");
-  if (!found) found = std::setlocale(LC_ALL, "fr_FR.UTF-8");
-  EXPECT_EQ(formatNumber(1.5, patterns::kFixed4), "1.5000");
-  EXPECT_EQ(plainNumber(-0.25), "-0.25");
-  EXPECT_DOUBLE_EQ(val("1.5"), 1.5);
+  test::TempFolder dir;
+  const bool switched = useCommaLocale(dir.path());
+  const std::string pattern = formatNumber(1.5, patterns::kFixed4);
+  const std::string plain = plainNumber(-0.25);
+  const std::string small = plainNumber(1e-5);
+  const double read = val("1.5");
   std::setlocale(LC_ALL, "C");
+  unsetenv("LOCPATH");
+  if (!switched) GTEST_SKIP() << "no locale with a decimal comma (package locales)";
+  EXPECT_EQ(pattern, "1.5000");
+  EXPECT_EQ(plain, "-0.25");
+  EXPECT_EQ(small, " 1E-05");
+  EXPECT_DOUBLE_EQ(read, 1.5);
 }
 
 TEST(PlainNumber, LeadingBlankForNonNegative) {
@@ -141,7 +191,10 @@ TEST(PlainNumber, LeadingBlankForNonNegative) {
   };
   const Case cases[] = {{0, " 0"},          {12.5, " 12.5"},  {-0.25, "-0.25"},
                         {1.0 / 3, " 0.333333333333333"},     {3, " 3"},
-                        {-2000, "-2000"},   {1e20, " 1E+20"}, {0.0001, " 0.0001"}};
+                        {-2000, "-2000"},   {1e20, " 1E+20"}, {0.0001, " 0.0001"},
+                        {1e-5, " 1E-05"},   {-123456789012345.0, "-123456789012345"},
+                        {999999999999999.6, " 1E+15"},  // 15 digits round up to 1E+15
+                        {-0.1 - 0.2, "-0.3"}};
   for (const auto& c : cases) EXPECT_EQ(plainNumber(c.x), c.expected) << c.x;
 }
 
