@@ -81,8 +81,11 @@ bool ScanFileWriter::flushToDisk() {
     left -= static_cast<size_t>(n);
   }
   pending_.clear();
-  while (::fdatasync(fd_) != 0)
+  while (::fdatasync(fd_) != 0) {
+    // A pipe or a device such as /dev/null has taken the bytes and has nothing to sync.
+    if (errno == EINVAL) break;
     if (errno != EINTR) return fail(errno);
+  }
   return true;
 }
 

@@ -89,6 +89,15 @@ TEST(ScanFileWriter, NamesTheFileAndTheReasonWhenItCannotWrite) {
   EXPECT_FALSE(std::filesystem::exists(file));
 }
 
+TEST(ScanFileWriter, WritesToAFileThatCannotBeSynced) {
+  // /dev/null takes every byte but cannot be synced: that is no failure.
+  ScanFileWriter w;
+  ASSERT_TRUE(w.open("/dev/null", {1, 1, 1, 1, 1, 1})) << w.error();
+  w.value(0.5);
+  EXPECT_TRUE(w.endRow()) << w.error();
+  EXPECT_TRUE(w.close()) << w.error();
+}
+
 TEST(ScanFileWriter, ReportsAFullDisk) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   ScanFileWriter w;
