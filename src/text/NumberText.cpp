@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace qv {
 
@@ -101,9 +102,20 @@ double val(std::string_view text) {
   return negative ? -v : v;
 }
 
-std::int64_t roundhalfeven(double x) { return static_cast<std::int64_t>(std::nearbyint(x)); }
+namespace {
+// An integral value that a 64-bit integer cannot hold saturates; NaN is 0.
+std::int64_t saturate(double integral) {
+  constexpr double kLimit = 9223372036854775808.0;  // 2^63
+  if (std::isnan(integral)) return 0;
+  if (integral >= kLimit) return std::numeric_limits<std::int64_t>::max();
+  if (integral < -kLimit) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(integral);
+}
+}  // namespace
 
-std::int64_t roundhalfup(double x) { return static_cast<std::int64_t>(std::floor(x + 0.5)); }
+std::int64_t roundhalfeven(double x) { return saturate(std::nearbyint(x)); }
+
+std::int64_t roundhalfup(double x) { return saturate(std::floor(x + 0.5)); }
 
 namespace {
 

@@ -17,6 +17,7 @@ namespace qv {
 double val(std::string_view text);
 
 // The nearest integer, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
+// Both roundings saturate beyond the 64-bit range; NaN gives 0.
 std::int64_t roundhalfeven(double x);
 // The integer part of x + 0.5 (towards minus infinity, like Int()).
 std::int64_t roundhalfup(double x);

@@ -73,6 +73,12 @@ TEST(Rounding, HalvesToEvenAndHalfUp) {
     EXPECT_EQ(roundhalfeven(c.x), c.even) << c.x;
     EXPECT_EQ(roundhalfup(c.x), c.up) << c.x;
   }
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(roundhalfeven(1e300), kMax);
+  EXPECT_EQ(roundhalfup(-1e300), kMin);
+  EXPECT_EQ(roundhalfeven(std::nan("")), 0);
+  EXPECT_EQ(roundhalfup(HUGE_VAL), kMax);
 }
 
 TEST(Patterns, FormatLikeTheFixedPatterns) {
