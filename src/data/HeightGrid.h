@@ -27,6 +27,13 @@ struct HeightGrid {
   float& at(int col, int row) { return z[static_cast<size_t>(col) * static_cast<size_t>(gridrows) + static_cast<size_t>(row)]; }
   float at(int col, int row) const { return z[static_cast<size_t>(col) * static_cast<size_t>(gridrows) + static_cast<size_t>(row)]; }
 
+  // The cell between columns j - 1, j and rows i - 1, i has a measurement at
+  // all four corners (the triangle exports leave other cells out).
+  bool cellValid(int j, int i) const {
+    return !(at(j, i) > kInvalidHeight || at(j, i - 1) > kInvalidHeight ||
+             at(j - 1, i) > kInvalidHeight || at(j - 1, i - 1) > kInvalidHeight);
+  }
+
   std::vector<float> z;  // column-major: (col, row) at col * gridrows + row
 };
 

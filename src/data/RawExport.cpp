@@ -33,9 +33,7 @@ void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
     };
     bool flag = (i % 2) == 1;
     for (int j = 1; j < cols; ++j) {
-      if (grid.at(j, i) > kInvalidHeight || grid.at(j, i - 1) > kInvalidHeight ||
-          grid.at(j - 1, i) > kInvalidHeight || grid.at(j - 1, i - 1) > kInvalidHeight)
-        continue;
+      if (!grid.cellValid(j, i)) continue;
       char* o = out.room(2048);
       // The leading blank of each line is the separator before its first vertex.
       if (flag) {

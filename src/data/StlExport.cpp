@@ -33,9 +33,7 @@ void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
       return putText(o, "\r\n");
     };
     for (int j = 1; j < cols; ++j) {
-      if (grid.at(j, i) > kInvalidHeight || grid.at(j, i - 1) > kInvalidHeight ||
-          grid.at(j - 1, i) > kInvalidHeight || grid.at(j - 1, i - 1) > kInvalidHeight)
-        continue;
+      if (!grid.cellValid(j, i)) continue;
       char* o = out.room(ExportWriter::kMaxPiece);
       // Both facets split the cell along the diagonal from (j, i-1) to (j-1, i).
       o = putText(o, "facet normal 0.0 0.0 0.0\r\n outer loop\r\n");
