@@ -208,8 +208,15 @@ int scanCommand(const Invocation& inv) {
   Probe probe(&probeLibrary);
   startup.startProbe(probe, settings);
   Servo servo(card, axes, op, events, clock, *priority, control.controllerAddress, inv.appFolder);
+  // As the program closes: drives, then all outputs off, and the card closed.
+  auto shutDown = [&] {
+    servo.controller.disableamps();
+    servo.controller.outputsoff();
+    card.closePCISERVO();
+  };
   if (!startup.startController(card, servo, control)) {
     std::fprintf(stderr, "quorvane-cli scan: the servo controller is not ready; no scan was made\n");
+    shutDown();
     return 1;
   }
 
@@ -267,10 +274,7 @@ int scanCommand(const Invocation& inv) {
       }
     }
   }
-  // As the program closes: drives, then all outputs off, and the card closed.
-  servo.controller.disableamps();
-  servo.controller.outputsoff();
-  card.closePCISERVO();
+  shutDown();
   return result;
 }
 
