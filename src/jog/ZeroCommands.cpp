@@ -9,24 +9,25 @@ namespace qv {
 
 ZeroCommands::ZeroCommands(Homing& homing, ZeroReference& zero) : homing_(homing), zero_(zero) {}
 
+// A zero that could not be set (the controller stopped answering, already
+// reported) changes nothing else: no Z reference, no recovery file.
 void ZeroCommands::zerox() {
-  homing_.setzero(1);
-  afterZero();
+  if (homing_.setzero(1)) afterZero();
 }
 
 void ZeroCommands::zeroy() {
-  homing_.setzero(0);
-  afterZero();
+  if (homing_.setzero(0)) afterZero();
 }
 
 void ZeroCommands::zeroz(const ProbeReadout& readout) {
-  homing_.setzero(2);
+  if (!homing_.setzero(2)) return;
   takeReference(readout);
   afterZero();
 }
 
 void ZeroCommands::zeroall(const ProbeReadout& readout) {
-  for (int n : {0, 1, 2}) homing_.setzero(n);
+  for (int n : {0, 1, 2})
+    if (!homing_.setzero(n)) return;
   takeReference(readout);
   afterZero();
 }

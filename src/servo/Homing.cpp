@@ -126,10 +126,13 @@ int Homing::waitswitch(int n, int phase) {
   return 1;
 }
 
-void Homing::setzero(int n) {
-  axes_.zeropos[n] = motion_.getposition(n);
+bool Homing::setzero(int n) {
+  const double position = motion_.getposition(n);
+  if (faults_.busfault()) return false;
+  axes_.zeropos[n] = position;
   axes_.workpos[n] = 0;
   axes_.zeroed[n] = true;
+  return true;
 }
 
 bool Homing::allhomed() const {

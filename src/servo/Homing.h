@@ -30,7 +30,10 @@ class Homing {
   // phase > 0: the approach (ends when the switch opens); 0: the creep back
   // (ends when it closes again).
   int waitswitch(int n, int phase);
-  void setzero(int n);
+  // Makes the axis's present position its work zero. False, with the zero
+  // left as it was, when the position could not be read (a chip that stopped
+  // answering: reported, drives and outputs off).
+  bool setzero(int n);
   bool allhomed() const;
   bool allzeroed() const;
   // recovery.dat in the application folder: two 20-byte records, in place.

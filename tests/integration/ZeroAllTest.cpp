@@ -64,5 +64,18 @@ TEST(ZeroCommands, ZeroZTakesTheReadingTheReadoutShows) {
   }
 }
 
+TEST(ZeroCommands, AControllerThatStopsAnsweringLeavesTheZerosAndTheReferenceAlone) {
+  ScanRig rig;
+  rig.start();
+  rig.machine.setStuckBusy(2, true);
+  rig.op.expect(
+      "The servo controller does not answer on axis #3  (Z-axis): its chip stays busy.\r\n"
+      "Check the controller power and cable, then enable the controller again.");
+  ZeroCommands(rig.servo->homing, rig.zero).zeroall({true, "1.234", 0});
+  EXPECT_FALSE(rig.axes.zeroed[2]);
+  EXPECT_FALSE(rig.zero.zaxiszeroed) << "no scan may take this as its reference";
+  EXPECT_EQ(rig.zero.zeroreading, 0);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -153,6 +153,21 @@ TEST(Homing, ZeroAllAfterHomingWritesTheRecoveryFile) {
             "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 80 BF");
 }
 
+TEST(Homing, AZeroIsNotTakenFromAChipThatStoppedAnswering) {
+  ServoRig rig;
+  rig.axes.zeropos[0] = 0.75;
+  rig.axes.zeroed[0] = true;
+  rig.card.steady(0, 0x01);  // axis 0 stays busy: its position cannot be read
+  rig.servo.state.outlatch = 0x06;
+  rig.op.expect(
+      "The servo controller does not answer on axis #1  (Y-axis): its chip stays busy.\r\n"
+      "Check the controller power and cable, then enable the controller again.");
+  EXPECT_FALSE(rig.servo.homing.setzero(0));
+  EXPECT_EQ(rig.axes.zeropos[0], 0.75) << "the old zero stays";
+  EXPECT_EQ(rig.servo.state.outlatch, 0x00) << "drives and outputs off";
+  EXPECT_TRUE(rig.servo.homing.setzero(1));
+}
+
 TEST(Homing, TheRecoveryFileIsWrittenInPlace) {
   ServoRig rig;
   rig.axes.zeropos = {1.5, -0.25, 0, 7};
