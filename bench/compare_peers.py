@@ -3,7 +3,7 @@
 
     /usr/bin/python3 bench/compare_peers.py BUILD_DIR
 
-Runs build/app/data_bench (medians of 3), then, where installed,
+Runs build/bench/data_bench (medians of 3), then, where installed,
 gdal_translate -of XYZ (the table's peer: one "x y z" line per point) and
 numpy.savetxt / numpy.loadtxt (writing the same table, reading the data
 file), and prints the ratios, of elapsed time and of CPU time (user + system;
@@ -59,7 +59,7 @@ def compare(label, mb, peer, ours_times, what):
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
-    bench = os.path.join(build, "app", "data_bench")
+    bench = os.path.join(build, "bench", "data_bench")
     base = "/dev/shm" if os.path.isdir("/dev/shm") else None
     work = tempfile.mkdtemp(prefix="quorvane-peers-", dir=base)
     try:
