@@ -61,7 +61,7 @@ void BM_LineProcessing(benchmark::State& st) {
   qv::ScanSettings s = defaults();
   // X Size in columns: 30 is the default scan (31 columns).
   s.xSize = static_cast<float>(span * s.xResolution);
-  const qv::ScanArea area{s.ySize, s.xSize, s.yResolution, s.xResolution, s.scanAccel};
+  const qv::ScanArea area = qv::scanAreaOf(s);
   const qv::ScanPlan plan = qv::planScan(area, s);
 
   qv::HeightGrid grid;

@@ -17,6 +17,10 @@ std::string refused(const char* setting, const char* rule) {
 
 }  // namespace
 
+ScanArea scanAreaOf(const ScanSettings& s) {
+  return {s.ySize, s.xSize, s.yResolution, s.xResolution, s.scanAccel};
+}
+
 std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& s) {
   struct Positive {
     const char* name;

@@ -18,6 +18,9 @@ struct ScanArea {
   float scanAccel = 0;
 };
 
+// The area the settings' sizes and resolutions describe.
+ScanArea scanAreaOf(const ScanSettings& settings);
+
 // The numbers that drive the raster, worked out from the area and the settings.
 struct ScanPlan {
   double v = 0;   // scan speed, units per minute

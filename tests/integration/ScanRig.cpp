@@ -40,8 +40,7 @@ void ScanRig::zeroAll() {
 }
 
 ScanArea ScanRig::area() const {
-  return {settings.ySize, settings.xSize, settings.yResolution, settings.xResolution,
-          settings.scanAccel};
+  return scanAreaOf(settings);
 }
 
 void ScanRig::scan() {

@@ -239,8 +239,7 @@ int scanCommand(const Invocation& inv) {
     NoPreview canvas;
     RasterScan scan({settings, flags, state, grid, zero, axes, servo, probe, view, canvas, status,
                      op, events, *priority});
-    const ScanArea area{settings.ySize, settings.xSize, settings.yResolution,
-                        settings.xResolution, settings.scanAccel};
+    const ScanArea area = scanAreaOf(settings);
     const double start = clock.monotonicSeconds();
     std::signal(SIGINT, onInterrupt);
     scan.runscan(args->out, area);

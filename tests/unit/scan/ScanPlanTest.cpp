@@ -22,13 +22,9 @@ ScanSettings defaults() {
   return s;
 }
 
-ScanArea areaOf(const ScanSettings& s) {
-  return {s.ySize, s.xSize, s.yResolution, s.xResolution, s.scanAccel};
-}
-
 TEST(ScanPlan, DefaultsGiveTheProbesTopRateAndItsStroke) {
   const ScanSettings s = defaults();
-  const ScanPlan p = planScan(areaOf(s), s);
+  const ScanPlan p = planScan(scanAreaOf(s), s);
   EXPECT_FALSE(p.tooSlow);
   EXPECT_NEAR(p.v, 420, 1e-4);
   EXPECT_EQ(p.f, 700);
@@ -43,7 +39,7 @@ TEST(ScanPlan, DefaultsGiveTheProbesTopRateAndItsStroke) {
   EXPECT_EQ(p.rows, 30);
   EXPECT_EQ(p.period, 1429);  // 1428.57 us
   EXPECT_EQ(p.power, 11);     // 10.5 goes up
-  EXPECT_NEAR(p.strokeLength(areaOf(s)), 0.3 + 2 * 1.47, 1e-6);
+  EXPECT_NEAR(p.strokeLength(scanAreaOf(s)), 0.3 + 2 * 1.47, 1e-6);
   // Two seconds per line-time unit: 60 x (stroke + return at rapid speed).
   EXPECT_NEAR(p.est, 60 * (p.T + 60 * (0.3 + 3 * 1.47) / 650), 1e-3);
 }
@@ -62,7 +58,7 @@ TEST(ScanPlan, SpeedLimitSetsTheRateAndItsFloor) {
   for (const auto& c : cases) {
     ScanSettings s = defaults();
     s.scanSpeedMax = c.speedMax;
-    const ScanPlan p = planScan(areaOf(s), s);
+    const ScanPlan p = planScan(scanAreaOf(s), s);
     EXPECT_EQ(p.tooSlow, c.tooSlow) << c.speedMax;
     EXPECT_NEAR(p.v, c.v, 1e-9) << c.speedMax;
     EXPECT_NEAR(p.f, c.f, 1e-3) << c.speedMax;
@@ -76,7 +72,7 @@ TEST(ScanPlan, SpeedLimitSetsTheRateAndItsFloor) {
 TEST(ScanPlan, TheFloorIsNotAppliedBelowTheSpeedLimit) {
   ScanSettings s = defaults();
   s.scanHzMax = 150;  // 9 units/min at 0.01: slower than the limit
-  const ScanPlan p = planScan(areaOf(s), s);
+  const ScanPlan p = planScan(scanAreaOf(s), s);
   EXPECT_FALSE(p.tooSlow);
   EXPECT_EQ(p.f, 150);
 }
@@ -100,7 +96,7 @@ TEST(ScanPlan, EstimateText) {
 
 TEST(ScanPlan, InformationText) {
   const ScanSettings s = defaults();
-  const ScanPlan p = planScan(areaOf(s), s);
+  const ScanPlan p = planScan(scanAreaOf(s), s);
   EXPECT_EQ(scanInfoText(p),
             "Scan Info:\r\n\r\nEstimated Time: 74 seconds\t\r\nSample rate: 700.0 Hz\r\n"
             "Scan Speed: 7.0 in/sec\r\n");
@@ -141,14 +137,14 @@ TEST(ScanPlan, RefusesSettingsThatCannotBePlanned) {
   for (const auto& c : cases) {
     ScanSettings s = defaults();
     c.change(s);
-    EXPECT_EQ(refuseScan(areaOf(s), s).value_or("accepted"), c.message);
+    EXPECT_EQ(refuseScan(scanAreaOf(s), s).value_or("accepted"), c.message);
   }
   const ScanSettings ok = defaults();
-  EXPECT_FALSE(refuseScan(areaOf(ok), ok));
+  EXPECT_FALSE(refuseScan(scanAreaOf(ok), ok));
   ScanSettings empty = defaults();
   empty.xSize = empty.ySize = 0;  // an empty area plans without harm
-  EXPECT_FALSE(refuseScan(areaOf(empty), empty));
-  const ScanPlan p = planScan(areaOf(empty), empty);
+  EXPECT_FALSE(refuseScan(scanAreaOf(empty), empty));
+  const ScanPlan p = planScan(scanAreaOf(empty), empty);
   EXPECT_EQ(p.rows, 0);
   EXPECT_GE(p.cols, 0);
 }
