@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace qv {
 
@@ -223,7 +224,7 @@ ValueStream::Status ValueStream::nextFloat(float& value) {
       return Status::Ok;
     }
   }
-  return nextFloatInGeneral(value);
+  return nextInGeneral(value);
 }
 
 int ValueStream::nextFloats(float* out, int count) {
@@ -241,7 +242,7 @@ int ValueStream::nextFloats(float* out, int count) {
     pos_ = static_cast<size_t>(p - buf_.data());
     // A comma may follow a value, not a line end.
     if (k > first) commaAllowed_ = p[-1] != '\n';
-    if (k == count || nextFloatInGeneral(out[k]) != Status::Ok) break;
+    if (k == count || nextInGeneral(out[k]) != Status::Ok) break;
     ++k;
   }
   return k;
@@ -303,26 +304,24 @@ ValueStream::Status ValueStream::token(const char*& begin, const char*& end) {
   return Status::Ok;
 }
 
-ValueStream::Status ValueStream::nextDouble(double& value) {
+template <typename T>
+ValueStream::Status ValueStream::nextInGeneral(T& value) {
   const char* b;
   const char* e;
   const Status s = token(b, e);
   if (s != Status::Ok) return s;
   Decimal d;
   if (!split(b, e, d)) return Status::Bad;
-  if (quickDouble(d, value)) return Status::Ok;
-  return slowParse(b, e, d, value) ? Status::Ok : Status::Bad;
+  bool quick;
+  if constexpr (std::is_same_v<T, float>)
+    quick = floatOf(d, value);
+  else
+    quick = quickDouble(d, value);
+  return quick || slowParse(b, e, d, value) ? Status::Ok : Status::Bad;
 }
 
-ValueStream::Status ValueStream::nextFloatInGeneral(float& value) {
-  const char* b;
-  const char* e;
-  const Status s = token(b, e);
-  if (s != Status::Ok) return s;
-  Decimal d;
-  if (!split(b, e, d)) return Status::Bad;
-  if (floatOf(d, value)) return Status::Ok;
-  return slowParse(b, e, d, value) ? Status::Ok : Status::Bad;
+ValueStream::Status ValueStream::nextDouble(double& value) {
+  return nextInGeneral(value);
 }
 
 }  // namespace qv

@@ -26,7 +26,9 @@ class ValueStream {
   std::uint64_t consumed() const { return base_ + pos_; }
 
  private:
-  Status nextFloatInGeneral(float& value);
+  // Any value the grammar allows, as a double or a float.
+  template <typename T>
+  Status nextInGeneral(T& value);
   Status token(const char*& begin, const char*& end);
   bool refill();
   std::FILE* file_;
