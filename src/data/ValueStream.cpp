@@ -292,9 +292,7 @@ ValueStream::Status ValueStream::token(const char*& begin, const char*& end) {
     if (k - pos_ > kLongestValue) return Status::Bad;
     if (k < end_ || eof_) break;
     const size_t offset = k - pos_;
-    if (!refill()) {
-      if (std::ferror(file_)) return Status::Bad;
-    }
+    if (!refill() && std::ferror(file_)) return Status::Bad;
     k = pos_ + offset;
   }
   begin = buf_.data() + pos_;
