@@ -200,15 +200,13 @@ int formatNumberTo(char* buf, double x, const NumberPattern& p) {
   const double a = std::fabs(x);
   const double prod = a * scale;
   if (prod < 4503599627370496.0) {  // 2^52: the fraction of prod is exact below this
-    // prod + err is exactly a * 10^d; err is at most half an ulp of prod.
+    // prod + err is exactly a * 10^d; err is at most half an ulp of prod, so
+    // only an exact half needs its sign (a product just below an integer has
+    // no fraction and stays at that integer).
     const double err = std::fma(a, scale, -prod);
     const double whole = std::floor(prod);
     const double frac = prod - whole;
-    bool up = frac > 0.5 || (frac == 0.5 && err >= 0.0);
-    if (frac == 0.0 && err < 0.0) {
-      // a * 10^d lies just below an integer: it rounds to that integer.
-      up = false;
-    }
+    const bool up = frac > 0.5 || (frac == 0.5 && err >= 0.0);
     const auto units = static_cast<std::uint64_t>(whole) + (up ? 1u : 0u);
     return layout(buf, std::signbit(x), units, p);
   }

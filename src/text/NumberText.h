@@ -44,7 +44,7 @@ inline constexpr NumberPattern kInteger{1, 0, 0};      // "0"
 inline constexpr NumberPattern kFixed3{1, 3, 3};       // "0.000"
 }  // namespace patterns
 
-// Appends the formatted number to `out` (the exporters' hot path).
+// Appends the formatted number to `out` (each height of the scan file).
 void appendNumber(std::string& out, double x, const NumberPattern& p);
 std::string formatNumber(double x, const NumberPattern& p);
 // Writes the text into `buf` (at least 64 bytes) and returns its length.
