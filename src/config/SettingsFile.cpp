@@ -36,15 +36,20 @@ bool matchLine(std::string line, const std::string& wantedLower, std::string& va
   return true;
 }
 
-}  // namespace
-
-bool findsetting(const std::string& contents, const std::string& key, std::string& value) {
+// The value of the first line of `in` whose key is `key`.
+bool findIn(std::istream& in, const std::string& key, std::string& value) {
   const std::string wanted = lower(key);
-  std::istringstream in(contents);
   std::string line;
   while (std::getline(in, line))
     if (matchLine(line, wanted, value)) return true;
   return false;
+}
+
+}  // namespace
+
+bool findsetting(const std::string& contents, const std::string& key, std::string& value) {
+  std::istringstream in(contents);
+  return findIn(in, key, value);
 }
 
 void reportConfigProblem(Operator* op, const std::string& path, const std::string& key) {
@@ -59,9 +64,7 @@ std::string readsetting(const std::string& path, const std::string& key, bool qu
     const std::filesystem::path asked(path);
     std::ifstream in(findFileAnyCase(asked.parent_path(), asked.filename().string()),
                      std::ios::binary);
-    const std::string wanted = lower(key);
-    std::string line;
-    while (!found && std::getline(in, line)) found = matchLine(line, wanted, value);
+    found = findIn(in, key, value);
   }
   if (found) return value;
   if (!quiet) reportConfigProblem(op, path, key);
