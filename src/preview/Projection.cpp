@@ -3,29 +3,22 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/HeightGrid.h"
+#include "preview/Projector.h"
 
 namespace qv {
 
 bool projectpoint(const ViewState& view, double y, double x, float& z, double& sx, double& sy) {
-  if (z > kInvalidHeight) {
-    z = 0;
-    return false;
-  }
-  const double st = std::sin(view.viewturn), ct = std::cos(view.viewturn);
-  const double sp = std::sin(view.viewtilt), cp = std::cos(view.viewtilt);
-  sx = x * ct - y * st;
-  sy = -sp * (x * st + y * ct) - z * cp;
-  return true;
+  return Projector(view).project(y, x, z, sx, sy);
 }
 
 void fitpreview(ViewState& view, double yLength, double xLength) {
   const double corners[4][2] = {{0, 0}, {xLength, yLength}, {0, yLength}, {xLength, 0}};
   double minx = 99999, miny = 99999, maxx = -99999, maxy = -99999;
+  const Projector projector(view);
   for (const auto& c : corners) {
     float z = 0;
     double sx = 0, sy = 0;
-    projectpoint(view, c[1], c[0], z, sx, sy);
+    projector.project(c[1], c[0], z, sx, sy);
     minx = std::min(minx, sx);
     maxx = std::max(maxx, sx);
     miny = std::min(miny, sy);

@@ -3,7 +3,7 @@
 #include "data/HeightGrid.h"
 #include "data/ScanFileWriter.h"
 #include "preview/PreviewCanvas.h"
-#include "preview/Projection.h"
+#include "preview/Projector.h"
 #include "scan/ScanState.h"
 
 namespace qv {
@@ -15,6 +15,7 @@ LineStore::LineStore(HeightGrid& grid, ScanFileWriter& out, const ViewState& vie
 bool LineStore::store(int row, const MeasurementRecord* records) {
   const int cols = grid_.columns();
   const double rowY = row * grid_.gridyres;
+  const Projector projector(view_);
   for (int j = 0; j < cols; ++j) {
     const MeasurementRecord& r = records[grid_.gridskip + j];
     const double distance = r.distance / 25.4;
@@ -31,7 +32,7 @@ bool LineStore::store(int row, const MeasurementRecord* records) {
     cell = static_cast<float>(h);
     out_.value(h);
     double sx = 0, sy = 0;
-    if (projectpoint(view_, rowY, j * grid_.gridxres, cell, sx, sy)) canvas_.plot(sx, sy);
+    if (projector.project(rowY, j * grid_.gridxres, cell, sx, sy)) canvas_.plot(sx, sy);
     state_.lastcol = j;
   }
   return out_.endRow();
