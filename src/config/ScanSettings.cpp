@@ -75,13 +75,12 @@ std::string loadscansettings(const std::filesystem::path& appFolder, Operator& o
   s.m2BacklashComp = int16(val(readsetting(path, "M2 Backlash Comp", true, &op)));
   s.axisLayout = -1;
 
-  const double lens = roundhalfeven(
-      std::clamp(val(readsetting(path, "Lens Number", false, &op)), -32768.0, 32767.0));
+  const std::int16_t lens = int16(val(readsetting(path, "Lens Number", false, &op)));
   if (lens < 0 || lens > 255) {
     // The probe takes the lens index as a byte.
     reportConfigProblem(&op, path, "Lens Number");
   }
-  s.lensNumber = static_cast<std::int16_t>(std::clamp(lens, 0.0, 255.0));
+  s.lensNumber = std::clamp<std::int16_t>(lens, 0, 255);
 
   s.scanport = parseScanport(readsetting(path, "scanport", false, &op));
 
