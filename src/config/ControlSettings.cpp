@@ -1,7 +1,5 @@
 #include "config/ControlSettings.h"
 
-#include <cmath>
-
 #include "config/DefaultFiles.h"
 #include "config/SettingsFile.h"
 #include "platform/Operator.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-
 #include "probe/ProbeRecords.h"
 
 namespace qv {

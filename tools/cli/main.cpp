@@ -1,6 +1,5 @@
 // quorvane-cli: the program's work without a window.
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <vector>
 
