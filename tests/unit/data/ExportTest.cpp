@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedEventPump.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
+#include "VirtualClock.h"
 #include "data/BitmapExport.h"
 #include "data/GridExport.h"
 #include "data/ScanFileReader.h"
@@ -15,7 +17,9 @@ namespace qv {
 namespace {
 
 using test::readFile;
+using test::ScriptedEventPump;
 using test::TempFolder;
+using test::VirtualClock;
 
 const std::filesystem::path kGolden =
     std::filesystem::path(QUORVANE_SOURCE_DIR) / "tests/unit/data/golden";
@@ -159,12 +163,6 @@ TEST(Export, ChoosesTheFormatByTheLastFourCharacters) {
   for (const auto& c : cases) EXPECT_EQ(exportFormatFor(c.name), c.format) << c.name;
 }
 
-class CountingEvents final : public EventPump {
- public:
-  void runPending() override { ++runs; }
-  int runs = 0;
-};
-
 TEST(Export, ReportsProgressBeforeEachRowAndLetsEventsRunEvery50Rows) {
   HeightGrid g;
   g.gridrows = 120;
@@ -179,7 +177,8 @@ TEST(Export, ReportsProgressBeforeEachRowAndLetsEventsRunEvery50Rows) {
   const Case cases[] = {
       {"a.doc", 0, 3}, {"a.dxf", 0, 3}, {"a.bmp", 0, 3}, {"a.raw", 1, 2}, {"a.stl", 1, 2}};
   for (const auto& c : cases) {
-    CountingEvents events;
+    VirtualClock clock;
+    ScriptedEventPump events(clock);  // no actions: it only counts the runs
     std::vector<double> progress;
     int opened = 0;
     RowHooks hooks;

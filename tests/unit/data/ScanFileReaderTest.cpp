@@ -6,15 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "ScriptedEventPump.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
+#include "VirtualClock.h"
 #include "data/ScanFileReader.h"
 
 namespace qv {
 namespace {
 
+using test::ScriptedEventPump;
 using test::ScriptedOperator;
 using test::TempFolder;
+using test::VirtualClock;
 
 const MessageBox kProblem{kReadProblemMessage, Buttons::Ok, Icon::Exclamation, 0, {}};
 
@@ -104,12 +108,6 @@ TEST(ScanFileReader, ReadsGoodFiles) {
   }
 }
 
-class CountingEvents final : public EventPump {
- public:
-  void runPending() override { ++runs; }
-  int runs = 0;
-};
-
 TEST(ScanFileReader, LetsEventsRunEvery50Rows) {
   TempFolder dir;
   std::string text = crlf({"1", "1", "0.01", "0.01", "120", "1"});
@@ -117,7 +115,8 @@ TEST(ScanFileReader, LetsEventsRunEvery50Rows) {
   dir.write("s.dat", text);
   HeightGrid grid;
   ScriptedOperator op;
-  CountingEvents events;
+  VirtualClock clock;
+  ScriptedEventPump events(clock);  // no actions: it only counts the runs
   RowHooks hooks;
   hooks.events = &events;
   ASSERT_TRUE(readScanFile(dir / "s.dat", grid, op, hooks));
