@@ -29,6 +29,13 @@ int run(const std::string& command, const TempFolder& folder) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// quorvane-cli scan of <out>/a.dat with the application folder `app`, then `more`.
+int scanToA(const TempFolder& app, const TempFolder& out, const std::string& more = "") {
+  return run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
+                 " --app-dir " + app.path().string() + more,
+             out);
+}
+
 TEST(ScanCommand, ScansAFreshFolderAndWritesTheExports) {
   TempFolder app, out;
   copyProgram(app.path());
@@ -61,9 +68,7 @@ TEST(ScanCommand, RefusesToScanWithoutAValidZReference) {
   copyProgram(app.path());
   // The table lies three inches below the probe's range.
   app.write("sim.cfg", "Surface = flat\r\nSurface low = -3\r\n");
-  const int code = run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
-                           " --app-dir " + app.path().string(),
-                       out);
+  const int code = scanToA(app, out);
   EXPECT_EQ(code, 1);
   EXPECT_FALSE(fs::exists(out / "a.dat"));
   EXPECT_NE(out.read("stderr.txt").find("The probe shows no valid reading ("), std::string::npos)
@@ -74,9 +79,7 @@ TEST(ScanCommand, WithoutAProbeReportsTheFailureAndNoScanTime) {
   TempFolder app, out;
   copyProgram(app.path());
   app.write("sim.cfg", "Fault probe silent = True\r\n");
-  const int code = run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
-                           " --app-dir " + app.path().string(),
-                       out);
+  const int code = scanToA(app, out);
   EXPECT_EQ(code, 1);
   EXPECT_FALSE(fs::exists(out / "a.dat"));
   const std::string err = out.read("stderr.txt");
@@ -88,10 +91,7 @@ TEST(ScanCommand, WithoutAProbeReportsTheFailureAndNoScanTime) {
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());
-  const int code = run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
-                           " --app-dir " + app.path().string() + " --export " +
-                           (out / "a.png").string(),
-                       out);
+  const int code = scanToA(app, out, " --export " + (out / "a.png").string());
   EXPECT_EQ(code, 2);
   EXPECT_FALSE(fs::exists(out / "a.dat"));
   EXPECT_NE(out.read("stderr.txt").find("does not end in .raw, .dxf, .bmp, .stl or .doc"),
