@@ -1,7 +1,11 @@
 #pragma once
 
 #include <cstring>
+#include <string_view>
 
+#include "data/ExportWriter.h"
+#include "data/HeightGrid.h"
+#include "data/RowHooks.h"
 #include "text/NumberText.h"
 
 namespace qv {
@@ -13,8 +17,34 @@ inline char* putText(char* out, const char (&literal)[N]) {
   return out + N - 1;
 }
 
+inline char* putText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
 inline char* putNumber(char* out, double x, const NumberPattern& p) {
   return out + formatNumberTo(out, x, p);
+}
+
+// The point exports: row after row, `put(o, y, j, z)` writes the piece of
+// each valid height z of column j at o (room for 256 bytes) and returns its
+// end; y is the row's position in pattern `p`, formatted once per row.
+template <typename Put>
+void writeValidHeights(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
+                       const NumberPattern& p, Put put) {
+  const int rows = grid.gridrows;
+  const int cols = grid.columns();
+  char y[64];
+  for (int i = 0; i < rows && !out.failed(); ++i) {
+    hooks.reportProgress(static_cast<double>(i + 1) / rows);
+    hooks.beforeRow(i);
+    const std::string_view yText(y, static_cast<size_t>(formatNumberTo(y, i * grid.gridyres, p)));
+    for (int j = 0; j < cols; ++j) {
+      const float z = grid.at(j, i);
+      if (z > kInvalidHeight) continue;
+      out.advance(put(out.room(256), yText, j, z));
+    }
+  }
 }
 
 }  // namespace qv
