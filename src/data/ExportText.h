@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "data/ExportWriter.h"
+#include "data/FormattedNumbers.h"
 #include "data/HeightGrid.h"
 #include "data/RowHooks.h"
 #include "text/NumberText.h"
@@ -44,6 +46,25 @@ void writeValidHeights(const HeightGrid& grid, ExportWriter& out, const RowHooks
       if (z > kInvalidHeight) continue;
       out.advance(put(out.room(256), yText, j, z));
     }
+  }
+}
+
+// The triangle exports: for each row i from the second, `putRow(i, lower,
+// upper)` writes the cells between rows i - 1 (lower) and i (upper), each
+// row's texts formatted once.
+template <typename PutRow>
+void writeRowPairs(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
+                   const NumberPattern& p, Precision precision, PutRow putRow) {
+  const int rows = grid.gridrows;
+  RowTexts lower;
+  RowTexts upper;
+  if (rows > 1) upper.fill(grid, 0, p, precision);
+  for (int i = 1; i < rows && !out.failed(); ++i) {
+    hooks.reportProgress(static_cast<double>(i + 1) / rows);
+    hooks.beforeRow(i);
+    std::swap(lower, upper);
+    upper.fill(grid, i, p, precision);
+    putRow(i, lower, upper);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "data/HeightGrid.h"
@@ -59,6 +60,8 @@ struct RowTexts {
   FormattedNumbers z;
   char y[64];
   int yLength = 0;
+
+  std::string_view yText() const { return {y, static_cast<size_t>(yLength)}; }
 
   void fill(const HeightGrid& grid, int row, const NumberPattern& p, Precision precision) {
     yLength = formatNumberTo(y, rounded(row * grid.gridyres, precision), p);

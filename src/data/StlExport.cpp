@@ -1,37 +1,27 @@
 #include "data/StlExport.h"
 
-#include <utility>
-
 #include "data/ExportText.h"
 #include "data/FormattedNumbers.h"
 
 namespace qv {
 
 void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
-  const int rows = grid.gridrows;
   const int cols = grid.columns();
   const FormattedNumbers x = columnPositions(grid, patterns::kUpTo12, Precision::Single);
   out.put("solid OBJECT\r\n");
 
-  RowTexts lower;  // row i - 1
-  RowTexts upper;  // row i
-  if (rows > 1) upper.fill(grid, 0, patterns::kUpTo12, Precision::Single);
-  for (int i = 1; i < rows && !out.failed(); ++i) {
-    hooks.reportProgress(static_cast<double>(i + 1) / rows);
-    hooks.beforeRow(i);
-    std::swap(lower, upper);
-    upper.fill(grid, i, patterns::kUpTo12, Precision::Single);
-    // Vertex (a, b): Y(b), X(a), z(a, b); the row position comes first.
-    auto vertex = [&](char* o, int a, const RowTexts& r) {
-      o = putText(o, "  vertex ");
-      std::memcpy(o, r.y, static_cast<size_t>(r.yLength));
-      o += r.yLength;
-      *o++ = ' ';
-      o = x.copy(static_cast<size_t>(a), o);
-      *o++ = ' ';
-      o = r.z.copy(static_cast<size_t>(a), o);
-      return putText(o, "\r\n");
-    };
+  // Vertex (a, b): Y(b), X(a), z(a, b); the row position comes first.
+  auto vertex = [&](char* o, int a, const RowTexts& r) {
+    o = putText(o, "  vertex ");
+    o = putText(o, r.yText());
+    *o++ = ' ';
+    o = x.copy(static_cast<size_t>(a), o);
+    *o++ = ' ';
+    o = r.z.copy(static_cast<size_t>(a), o);
+    return putText(o, "\r\n");
+  };
+  writeRowPairs(grid, out, hooks, patterns::kUpTo12, Precision::Single,
+                [&](int i, const RowTexts& lower, const RowTexts& upper) {
     for (int j = 1; j < cols; ++j) {
       if (!grid.cellValid(j, i)) continue;
       char* o = out.room(ExportWriter::kMaxPiece);
@@ -47,7 +37,7 @@ void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
       o = putText(o, " endloop\r\nendfacet\r\n");
       out.advance(o);
     }
-  }
+  });
   out.put("endsolid\r\n");
 }
 
