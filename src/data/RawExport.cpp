@@ -21,33 +21,33 @@ void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
   };
   writeRowPairs(grid, out, hooks, patterns::kUpTo4, Precision::Double,
                 [&](int i, const RowTexts& lower, const RowTexts& upper) {
-    bool flag = (i % 2) == 1;
-    for (int j = 1; j < cols; ++j) {
-      if (!grid.cellValid(j, i)) continue;
-      char* o = out.room(2048);
-      // The leading blank of each line is the separator before its first vertex.
-      if (flag) {
-        o = vertex(o, j, upper);
-        o = vertex(o, j, lower);
-        o = vertex(o, j - 1, upper);
-        o = putText(o, "\r\n");
-        o = vertex(o, j - 1, lower);
-        o = vertex(o, j, lower);
-        o = vertex(o, j - 1, upper);
-      } else {
-        o = vertex(o, j, upper);
-        o = vertex(o, j, lower);
-        o = vertex(o, j - 1, lower);
-        o = putText(o, "\r\n");
-        o = vertex(o, j, upper);
-        o = vertex(o, j - 1, upper);
-        o = vertex(o, j - 1, lower);
-      }
-      o = putText(o, "\r\n");
-      out.advance(o);
-      flag = !flag;
-    }
-  });
+                  bool flag = (i % 2) == 1;
+                  for (int j = 1; j < cols; ++j) {
+                    if (!grid.cellValid(j, i)) continue;
+                    char* o = out.room(2048);
+                    // The leading blank of each line is the separator before its first vertex.
+                    if (flag) {
+                      o = vertex(o, j, upper);
+                      o = vertex(o, j, lower);
+                      o = vertex(o, j - 1, upper);
+                      o = putText(o, "\r\n");
+                      o = vertex(o, j - 1, lower);
+                      o = vertex(o, j, lower);
+                      o = vertex(o, j - 1, upper);
+                    } else {
+                      o = vertex(o, j, upper);
+                      o = vertex(o, j, lower);
+                      o = vertex(o, j - 1, lower);
+                      o = putText(o, "\r\n");
+                      o = vertex(o, j, upper);
+                      o = vertex(o, j - 1, upper);
+                      o = vertex(o, j - 1, lower);
+                    }
+                    o = putText(o, "\r\n");
+                    out.advance(o);
+                    flag = !flag;
+                  }
+                });
 }
 
 }  // namespace qv

@@ -22,22 +22,23 @@ void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
   };
   writeRowPairs(grid, out, hooks, patterns::kUpTo12, Precision::Single,
                 [&](int i, const RowTexts& lower, const RowTexts& upper) {
-    for (int j = 1; j < cols; ++j) {
-      if (!grid.cellValid(j, i)) continue;
-      char* o = out.room(ExportWriter::kMaxPiece);
-      // Both facets split the cell along the diagonal from (j, i-1) to (j-1, i).
-      o = putText(o, "facet normal 0.0 0.0 0.0\r\n outer loop\r\n");
-      o = vertex(o, j, upper);
-      o = vertex(o, j, lower);
-      o = vertex(o, j - 1, upper);
-      o = putText(o, " endloop\r\nendfacet\r\nfacet normal 0.0 0.0 0.0\r\n outer loop\r\n");
-      o = vertex(o, j - 1, lower);
-      o = vertex(o, j - 1, upper);
-      o = vertex(o, j, lower);
-      o = putText(o, " endloop\r\nendfacet\r\n");
-      out.advance(o);
-    }
-  });
+                  for (int j = 1; j < cols; ++j) {
+                    if (!grid.cellValid(j, i)) continue;
+                    char* o = out.room(ExportWriter::kMaxPiece);
+                    // Both facets split the cell along the diagonal from (j, i-1) to (j-1, i).
+                    o = putText(o, "facet normal 0.0 0.0 0.0\r\n outer loop\r\n");
+                    o = vertex(o, j, upper);
+                    o = vertex(o, j, lower);
+                    o = vertex(o, j - 1, upper);
+                    o = putText(
+                        o, " endloop\r\nendfacet\r\nfacet normal 0.0 0.0 0.0\r\n outer loop\r\n");
+                    o = vertex(o, j - 1, lower);
+                    o = vertex(o, j - 1, upper);
+                    o = vertex(o, j, lower);
+                    o = putText(o, " endloop\r\nendfacet\r\n");
+                    out.advance(o);
+                  }
+                });
   out.put("endsolid\r\n");
 }
 
