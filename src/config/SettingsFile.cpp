@@ -1,21 +1,14 @@
 #include "config/SettingsFile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Operator.h"
+#include "text/Lowercase.h"
 
 namespace qv {
 
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 std::string trimBlanks(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
@@ -31,7 +24,7 @@ bool matchLine(std::string line, const std::string& wantedLower, std::string& va
   const size_t eq = line.find('=');
   // A line without "=" has no key; it is skipped like a blank one.
   if (eq == std::string::npos) return false;
-  if (trimBlanks(lower(line.substr(0, eq))) != wantedLower) return false;
+  if (trimBlanks(lowercase(line.substr(0, eq))) != wantedLower) return false;
   value = line.substr(eq + 1);
   return true;
 }
@@ -39,7 +32,7 @@ bool matchLine(std::string line, const std::string& wantedLower, std::string& va
 }  // namespace
 
 bool findsetting(const std::string& contents, const std::string& key, std::string& value) {
-  const std::string wanted = lower(key);
+  const std::string wanted = lowercase(key);
   std::istringstream in(contents);
   std::string line;
   while (std::getline(in, line))
@@ -59,7 +52,7 @@ std::string readsetting(const std::string& path, const std::string& key, bool qu
     const std::filesystem::path asked(path);
     std::ifstream in(findFileAnyCase(asked.parent_path(), asked.filename().string()),
                      std::ios::binary);
-    const std::string wanted = lower(key);
+    const std::string wanted = lowercase(key);
     std::string line;
     while (!found && std::getline(in, line)) found = matchLine(line, wanted, value);
   }
@@ -73,9 +66,9 @@ std::filesystem::path findFileAnyCase(const std::filesystem::path& folder,
   const auto exact = folder / name;
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
-  const std::string wanted = lower(name);
+  const std::string wanted = lowercase(name);
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
+    if (lowercase(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
       return entry.path();
   }
   return exact;

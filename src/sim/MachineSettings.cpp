@@ -1,11 +1,11 @@
 #include "sim/MachineSettings.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 
 #include "config/SettingsFile.h"
+#include "text/Lowercase.h"
 #include "text/NumberText.h"
 
 namespace qv::sim {
@@ -30,12 +30,6 @@ std::string trim(const std::string& s) {
   const auto a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return {};
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
 }
 
 // A value that does not start with a number is a mistake in the file, not a 0.
@@ -69,7 +63,7 @@ class Reader {
   void flag(const std::string& key, bool& out) {
     std::string v;
     if (!ok() || !findsetting(text_, key, v)) return;
-    const std::string t = lower(trim(v));
+    const std::string t = lowercase(trim(v));
     if (t == "true" || t == "yes" || t == "1")
       out = true;
     else if (t == "false" || t == "no" || t == "0")
@@ -81,7 +75,7 @@ class Reader {
   void choice(const std::string& key, std::initializer_list<const char*> words, int& out) {
     std::string v;
     if (!ok() || !findsetting(text_, key, v)) return;
-    const std::string t = lower(trim(v));
+    const std::string t = lowercase(trim(v));
     int i = 0;
     std::string list;
     for (const char* w : words) {
