@@ -1,21 +1,14 @@
 #include "config/SettingsFile.h"
 
-#include <algorithm>
-#include <cctype>
 #include <fstream>
 #include <sstream>
 
 #include "platform/Operator.h"
+#include "text/Lowercase.h"
 
 namespace qv {
 
 namespace {
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
 
 std::string trimBlanks(const std::string& s) {
   const size_t a = s.find_first_not_of(' ');
@@ -31,14 +24,14 @@ bool matchLine(std::string line, const std::string& wantedLower, std::string& va
   const size_t eq = line.find('=');
   // A line without "=" has no key; it is skipped like a blank one.
   if (eq == std::string::npos) return false;
-  if (trimBlanks(lower(line.substr(0, eq))) != wantedLower) return false;
+  if (trimBlanks(lowercase(line.substr(0, eq))) != wantedLower) return false;
   value = line.substr(eq + 1);
   return true;
 }
 
 // The value of the first line of `in` whose key is `key`.
 bool findIn(std::istream& in, const std::string& key, std::string& value) {
-  const std::string wanted = lower(key);
+  const std::string wanted = lowercase(key);
   std::string line;
   while (std::getline(in, line))
     if (matchLine(line, wanted, value)) return true;
@@ -76,9 +69,9 @@ std::filesystem::path findFileAnyCase(const std::filesystem::path& folder,
   const auto exact = folder / name;
   std::error_code ec;
   if (std::filesystem::exists(exact, ec)) return exact;
-  const std::string wanted = lower(name);
+  const std::string wanted = lowercase(name);
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (lower(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
+    if (lowercase(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
       return entry.path();
   }
   return exact;

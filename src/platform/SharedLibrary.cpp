@@ -19,7 +19,7 @@ std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& 
     error = why ? why : (file.string() + ": cannot be loaded");
     return nullptr;
   }
-  return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle));
+  return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle, file.filename().string()));
 }
 
 SharedLibrary::~SharedLibrary() { dlclose(handle_); }

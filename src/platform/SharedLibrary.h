@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace qv {
 
@@ -24,9 +25,20 @@ class SharedLibrary {
     return reinterpret_cast<F>(symbol(name));
   }
 
+  // Looks `name` up into `out`. False when the library has no such routine;
+  // then, unless `error` already holds a reason, it says which is missing.
+  template <typename F>
+  bool routine(const char* name, F& out, std::string& error) const {
+    out = function<F>(name);
+    if (!out && error.empty()) error = fileName_ + " has no routine " + name;
+    return out != nullptr;
+  }
+
  private:
-  explicit SharedLibrary(void* handle) : handle_(handle) {}
+  SharedLibrary(void* handle, std::string fileName)
+      : handle_(handle), fileName_(std::move(fileName)) {}
   void* handle_;
+  std::string fileName_;
 };
 
 }  // namespace qv

@@ -20,18 +20,6 @@ struct LoadedProbeLibrary::Routines {
   std::int16_t (*terminate)();
 };
 
-namespace {
-
-template <typename F>
-bool find(const SharedLibrary& lib, const char* name, F& out, std::string& error) {
-  out = lib.function<F>(name);
-  if (!out && error.empty())
-    error = std::string(LoadedProbeLibrary::kFileName) + " has no routine " + name;
-  return out != nullptr;
-}
-
-}  // namespace
-
 LoadedProbeLibrary::LoadedProbeLibrary(const std::filesystem::path& appFolder)
     : fn_(std::make_unique<Routines>()) {
   library_ = SharedLibrary::open(appFolder / kFileName, loadError_);
@@ -39,18 +27,18 @@ LoadedProbeLibrary::LoadedProbeLibrary(const std::filesystem::path& appFolder)
   const SharedLibrary& l = *library_;
   Routines& r = *fn_;
   std::string& e = loadError_;
-  bool all = find(l, "FifoDetect", r.detect, e);
-  all &= find(l, "FifoInit", r.init, e);
-  all &= find(l, "FifoInitEx", r.initEx, e);
-  all &= find(l, "FifoSetPower", r.setPower, e);
-  all &= find(l, "FifoSetFrequency", r.setFrequency, e);
-  all &= find(l, "FifoSetActiveLensIndex", r.setActiveLens, e);
-  all &= find(l, "FifoGetLensCount", r.lensCount, e);
-  all &= find(l, "FifoGetLens", r.getLens, e);
-  all &= find(l, "FifoReadMeasurement", r.read, e);
-  all &= find(l, "FifoBeginReadMeasurements", r.begin, e);
-  all &= find(l, "FifoGetMeasurements", r.get, e);
-  all &= find(l, "FifoTerminate", r.terminate, e);
+  bool all = l.routine("FifoDetect", r.detect, e);
+  all &= l.routine("FifoInit", r.init, e);
+  all &= l.routine("FifoInitEx", r.initEx, e);
+  all &= l.routine("FifoSetPower", r.setPower, e);
+  all &= l.routine("FifoSetFrequency", r.setFrequency, e);
+  all &= l.routine("FifoSetActiveLensIndex", r.setActiveLens, e);
+  all &= l.routine("FifoGetLensCount", r.lensCount, e);
+  all &= l.routine("FifoGetLens", r.getLens, e);
+  all &= l.routine("FifoReadMeasurement", r.read, e);
+  all &= l.routine("FifoBeginReadMeasurements", r.begin, e);
+  all &= l.routine("FifoGetMeasurements", r.get, e);
+  all &= l.routine("FifoTerminate", r.terminate, e);
   ready_ = all;
 }
 

@@ -35,38 +35,41 @@ std::optional<Answer> Faults::checkenabled() {
   while ((!answer || *answer == Answer::Yes) && (bus_.readinputs() & kNotEnabled)) {
     answer = op_.message({"Controller not enabled.  Enable the controller now?", Buttons::YesNo,
                           Icon::Exclamation});
-    if (*answer == Answer::Yes) {
-      state_.keepposition = true;
-      controller_.initcontroller();
-      state_.keepposition = false;
-    }
+    if (*answer == Answer::Yes) reenable();
   }
   return answer;
 }
 
 void Faults::servofault(int n, std::uint8_t status) {
   // The drives go off before anything is shown.
-  controller_.disableamps();
-  controller_.outputsoff();
+  drivesoff();
   if (status & kPositionError)
     op_.tell("Position error on " + axislabel(n));
   else if (status != 0)
     op_.tell("Error " + std::to_string(status) + " on " + axislabel(n));
   const Answer a = op_.message({"Re-enable the controller?", Buttons::YesNoCancel});
   if (a == Answer::Yes) {
-    state_.keepposition = true;
-    controller_.initcontroller();
-    state_.keepposition = false;
+    reenable();
   } else {
     state_.abortflag = true;
     if (a == Answer::Cancel) abortall();
   }
 }
 
-void Faults::abortall() {
-  if (closejog_) closejog_();
+void Faults::drivesoff() {
   controller_.disableamps();
   controller_.outputsoff();
+}
+
+void Faults::reenable() {
+  state_.keepposition = true;
+  controller_.initcontroller();
+  state_.keepposition = false;
+}
+
+void Faults::abortall() {
+  if (closejog_) closejog_();
+  drivesoff();
   priority_.setRealtime(false);
 }
 
@@ -76,8 +79,7 @@ bool Faults::busfault() {
   const int n = bus_.stuckaxis();
   if (n < 0) return false;
   bus_.clearstuck();
-  controller_.disableamps();
-  controller_.outputsoff();
+  drivesoff();
   op_.tell("The servo controller does not answer on " + axislabel(n) +
            ": its chip stays busy.\r\nCheck the controller power and cable, then enable the "
            "controller again.");
@@ -85,8 +87,7 @@ bool Faults::busfault() {
 }
 
 void Faults::stalled(int n) {
-  controller_.disableamps();
-  controller_.outputsoff();
+  drivesoff();
   op_.tell("The servo controller reports no end of the move on " + axislabel(n) +
            ", and nothing moves.\r\nCheck the controller power and cable, then enable the "
            "controller again.");

@@ -49,6 +49,11 @@ class Faults {
   std::string axislabel(int n) const;
 
  private:
+  // Enable line off, then every output.
+  void drivesoff();
+  // initcontroller keeping the positions of the axes.
+  void reenable();
+
   Lm628Bus& bus_;
   const AxisTable& axes_;
   ServoState& state_;

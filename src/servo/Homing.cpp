@@ -135,15 +135,13 @@ bool Homing::setzero(int n) {
   return true;
 }
 
-bool Homing::allhomed() const {
-  for (int n = 0; n < kAxisCount; ++n)
-    if (axes_.present(n) && !axes_.homed[n]) return false;
-  return true;
-}
+bool Homing::allhomed() const { return everypresent(axes_.homed); }
 
-bool Homing::allzeroed() const {
+bool Homing::allzeroed() const { return everypresent(axes_.zeroed); }
+
+bool Homing::everypresent(const std::array<bool, kAxisCount>& flags) const {
   for (int n = 0; n < kAxisCount; ++n)
-    if (axes_.present(n) && !axes_.zeroed[n]) return false;
+    if (axes_.present(n) && !flags[n]) return false;
   return true;
 }
 

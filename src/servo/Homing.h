@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
+
+#include "servo/AxisTable.h"
 
 namespace qv {
 
@@ -11,7 +14,6 @@ class Lm628Bus;
 class Motion;
 class Operator;
 class Priority;
-struct AxisTable;
 struct ServoState;
 
 // Homing on the home switches, work zeros, and the crash recovery file.
@@ -40,6 +42,9 @@ class Homing {
   void writerecovery();
 
  private:
+  // The flag is set for every present axis.
+  bool everypresent(const std::array<bool, kAxisCount>& flags) const;
+
   Lm628Bus& bus_;
   AxisTable& axes_;
   ServoState& state_;

@@ -25,9 +25,11 @@ std::int16_t Lm628Bus::port(int offset) const {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(state_.base + offset));
 }
 
-std::uint8_t Lm628Bus::readstatus(int n) {
-  return static_cast<std::uint8_t>(card_.inportpci(port(2 * n)) & 0xFF);
+std::uint8_t Lm628Bus::inbyte(int offset) {
+  return static_cast<std::uint8_t>(card_.inportpci(port(offset)) & 0xFF);
 }
+
+std::uint8_t Lm628Bus::readstatus(int n) { return inbyte(2 * n); }
 
 bool Lm628Bus::waitready(int n) {
   if (stuck_ >= 0) return false;
@@ -59,7 +61,7 @@ void Lm628Bus::writedata(int n, std::uint8_t byte) {
 std::uint8_t Lm628Bus::readdata(int n) {
   waitready(n);
   if (stuck_ >= 0) return 0;
-  return static_cast<std::uint8_t>(card_.inportpci(port(2 * n + 1)) & 0xFF);
+  return inbyte(2 * n + 1);
 }
 
 std::array<std::uint8_t, 4> Lm628Bus::dec2hex(std::int32_t v) {
@@ -101,13 +103,9 @@ void Lm628Bus::startmotion(int n) {
   if (axes_.present(n)) writecommand(n, 0x01);
 }
 
-std::uint8_t Lm628Bus::readhomeswitches() {
-  return static_cast<std::uint8_t>(card_.inportpci(port(kHomeSwitchPort)) & 0xFF);
-}
+std::uint8_t Lm628Bus::readhomeswitches() { return inbyte(kHomeSwitchPort); }
 
-std::uint8_t Lm628Bus::readinputs() {
-  return static_cast<std::uint8_t>(card_.inportpci(port(kIoPort)) & 0xFF);
-}
+std::uint8_t Lm628Bus::readinputs() { return inbyte(kIoPort); }
 
 void Lm628Bus::writeoutputs(std::uint8_t value) { card_.outportpci(port(kIoPort), value); }
 

@@ -64,6 +64,8 @@ class Lm628Bus {
 
  private:
   std::int16_t port(int offset) const;
+  // The low byte read from the port at `offset`.
+  std::uint8_t inbyte(int offset);
 
   CardLibrary& card_;
   const AxisTable& axes_;

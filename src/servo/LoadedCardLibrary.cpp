@@ -8,23 +8,13 @@ namespace qv {
 LoadedCardLibrary::LoadedCardLibrary(const std::filesystem::path& appFolder) {
   library_ = SharedLibrary::open(appFolder / kFileName, loadError_);
   if (!library_) return;
-  setup_ = library_->function<SetupFn>("setupPCISERVO");
-  close_ = library_->function<CloseFn>("closePCISERVO");
-  in_ = library_->function<InFn>("inportpci");
-  out_ = library_->function<OutFn>("outportpci");
-  err_ = library_->function<ErrFn>("geterrstr");
-  for (const auto& [fn, name] :
-       {std::pair<void*, const char*>{reinterpret_cast<void*>(setup_), "setupPCISERVO"},
-        {reinterpret_cast<void*>(close_), "closePCISERVO"},
-        {reinterpret_cast<void*>(in_), "inportpci"},
-        {reinterpret_cast<void*>(out_), "outportpci"},
-        {reinterpret_cast<void*>(err_), "geterrstr"}}) {
-    if (!fn) {
-      loadError_ = std::string(kFileName) + " has no routine " + name;
-      return;
-    }
-  }
-  ready_ = true;
+  const SharedLibrary& l = *library_;
+  bool all = l.routine("setupPCISERVO", setup_, loadError_);
+  all &= l.routine("closePCISERVO", close_, loadError_);
+  all &= l.routine("inportpci", in_, loadError_);
+  all &= l.routine("outportpci", out_, loadError_);
+  all &= l.routine("geterrstr", err_, loadError_);
+  ready_ = all;
 }
 
 LoadedCardLibrary::~LoadedCardLibrary() = default;

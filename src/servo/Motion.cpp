@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
@@ -27,6 +28,8 @@ constexpr std::uint8_t kLoadAccVel = 0x28;
 constexpr std::uint8_t kLoadAccVelPos = 0x2A;
 constexpr std::uint8_t kLoadVelPos = 0x0A;
 constexpr std::uint8_t kLoadAccVelRel = 0x2B;
+// The trajectory word's bit that says an acceleration follows.
+constexpr std::uint8_t kAccelerationBit = 0x20;
 // The chip cannot run a share this small; such an axis would lag the others.
 constexpr double kSmallestShare = 0.001;
 constexpr double kRaisedShare = 0.005;
@@ -41,25 +44,33 @@ Motion::Motion(Lm628Bus& bus, const AxisTable& axes, ServoState& state, Faults& 
       events_(events),
       clock_(clock) {}
 
-bool Motion::fits(int n, double a, double v, double p) {
-  const bool ok = Lm628Bus::registervalue(a * std::fabs(axes_.accfactor[n])) &&
-                  Lm628Bus::registervalue(v * std::fabs(axes_.velfactor[n])) &&
-                  Lm628Bus::registervalue(p * axes_.scale[n]);
-  if (!ok) faults_.refused(n);
-  return ok;
+std::optional<Motion::Registers> Motion::registers(int n, double a, double v, double p) {
+  const auto ra = Lm628Bus::registervalue(a * std::fabs(axes_.accfactor[n]));
+  const auto rv = Lm628Bus::registervalue(v * std::fabs(axes_.velfactor[n]));
+  const auto rp = Lm628Bus::registervalue(p * axes_.scale[n]);
+  if (!ra || !rv || !rp) {
+    faults_.refused(n);
+    return std::nullopt;
+  }
+  return Registers{*ra, *rv, *rp};
 }
 
-bool Motion::loadmove(int n, double a, double v, double p) {
+bool Motion::loadtrajectory(int n, std::uint8_t word, double a, double v, double p) {
   if (!axes_.present(n)) return true;
-  if (!fits(n, a, v, p)) return false;
+  const auto r = registers(n, a, v, p);
+  if (!r) return false;
   bus_.resetinterrupts(n);
   bus_.writecommand(n, kLoadTrajectory);
   bus_.writedata(n, 0x00);
-  bus_.writedata(n, a != 0 ? kLoadAccVelPos : kLoadVelPos);
-  if (a != 0) bus_.send32(n, *Lm628Bus::registervalue(a * std::fabs(axes_.accfactor[n])));
-  bus_.send32(n, *Lm628Bus::registervalue(v * std::fabs(axes_.velfactor[n])));
-  bus_.send32(n, *Lm628Bus::registervalue(p * axes_.scale[n]));
+  bus_.writedata(n, word);
+  if (word & kAccelerationBit) bus_.send32(n, r->acc);
+  bus_.send32(n, r->vel);
+  bus_.send32(n, r->pos);
   return true;
+}
+
+bool Motion::loadmove(int n, double a, double v, double p) {
+  return loadtrajectory(n, a != 0 ? kLoadAccVelPos : kLoadVelPos, a, v, p);
 }
 
 bool Motion::startmove(int n, double a, double v, double p) {
@@ -75,16 +86,7 @@ void Motion::moveto(int n, double a, double v, double p) {
 }
 
 bool Motion::loadrelmove(int n, double a, double v, double d) {
-  if (!axes_.present(n)) return true;
-  if (!fits(n, a, v, d)) return false;
-  bus_.resetinterrupts(n);
-  bus_.writecommand(n, kLoadTrajectory);
-  bus_.writedata(n, 0x00);
-  bus_.writedata(n, kLoadAccVelRel);
-  bus_.send32(n, *Lm628Bus::registervalue(a * std::fabs(axes_.accfactor[n])));
-  bus_.send32(n, *Lm628Bus::registervalue(v * std::fabs(axes_.velfactor[n])));
-  bus_.send32(n, *Lm628Bus::registervalue(d * axes_.scale[n]));
-  return true;
+  return loadtrajectory(n, kLoadAccVelRel, a, v, d);
 }
 
 void Motion::startrelmove(int n, double a, double v, double d) {
@@ -101,13 +103,14 @@ int Motion::relmove(int n, double a, double v, double d) {
 void Motion::runvelocity(int n, double a, double v) {
   if (!axes_.present(n)) return;
   const double w = v * axes_.velfactor[n];
-  if (!fits(n, a, std::fabs(v), 0)) return;
+  const auto r = registers(n, a, std::fabs(v), 0);
+  if (!r) return;
   bus_.resetinterrupts(n);
   bus_.writecommand(n, kLoadTrajectory);
   bus_.writedata(n, w < 0 ? kVelocityBackward : kVelocityForward);
   bus_.writedata(n, kLoadAccVel);
-  bus_.send32(n, *Lm628Bus::registervalue(a * std::fabs(axes_.accfactor[n])));
-  bus_.send32(n, *Lm628Bus::registervalue(std::fabs(w)));
+  bus_.send32(n, r->acc);
+  bus_.send32(n, r->vel);
   bus_.startmotion(n);
 }
 
@@ -184,7 +187,7 @@ int Motion::movexyz(double a, double v, double x, double y, double z) {
   }
   // All three or none: a partly loaded move would leave the line.
   for (int k = 0; k < 3; ++k)
-    if (axes_.present(k) && !fits(k, as[k], vs[k], target[k])) return kMoveRefused;
+    if (axes_.present(k) && !registers(k, as[k], vs[k], target[k])) return kMoveRefused;
   for (int k = 0; k < 3; ++k) loadmove(k, as[k], vs[k], target[k]);
   for (int k = 0; k < 3; ++k) bus_.startmotion(k);
   return dominant;

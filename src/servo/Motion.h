@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace qv {
 
@@ -57,7 +58,15 @@ class Motion {
   double getactual(int n);
 
  private:
-  bool fits(int n, double a, double v, double p);
+  struct Registers {
+    std::int32_t acc, vel, pos;
+  };
+  // The register values of a, v and p on axis n; nothing (operator told)
+  // when one does not fit.
+  std::optional<Registers> registers(int n, double a, double v, double p);
+  // RSTI and LTRJ with `word`: the acceleration when the word says one
+  // follows, then velocity and position.
+  bool loadtrajectory(int n, std::uint8_t word, double a, double v, double p);
 
   Lm628Bus& bus_;
   const AxisTable& axes_;

@@ -47,11 +47,14 @@ double LaserProbe::noise() {
 }
 
 MeasurementRecord LaserProbe::measure(const WorldPoint& head) {
+  return reading(head.z, surface_.height(head.x, head.y), surface_.hole(head.x, head.y));
+}
+
+MeasurementRecord LaserProbe::reading(double headZ, double surface, bool hole) {
   MeasurementRecord r{};
-  const double surface = surface_.height(head.x, head.y);
-  const double distance = (head.z - surface) * 25.4 + settings_.standoffMm + noise();
+  const double distance = (headZ - surface) * 25.4 + settings_.standoffMm + noise();
   const LensSettings* l = activeLens();
-  if (coarsePower_ <= 0 || !l || surface_.hole(head.x, head.y)) {
+  if (coarsePower_ <= 0 || !l || hole) {
     r.status = kNoReturn;
     return r;
   }
@@ -84,8 +87,10 @@ void LaserProbe::endBurst() {
 }
 
 void LaserProbe::capture(const WorldPoint& head, double seconds) {
-  records_[next_] = measure(head);
-  truth_[next_] = {seconds, head, surface_.height(head.x, head.y), surface_.hole(head.x, head.y)};
+  const double surface = surface_.height(head.x, head.y);
+  const bool hole = surface_.hole(head.x, head.y);
+  records_[next_] = reading(head.z, surface, hole);
+  truth_[next_] = {seconds, head, surface, hole};
   ++next_;
 }
 

@@ -49,6 +49,8 @@ class LaserProbe {
 
  private:
   double noise();
+  // The sample of a head at height `headZ` over a surface at `surface`.
+  MeasurementRecord reading(double headZ, double surface, bool hole);
 
   ProbeSettings settings_;
   const Surface& surface_;

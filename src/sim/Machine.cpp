@@ -97,9 +97,6 @@ WorldPoint Machine::position() {
 double Machine::surfaceHeight(double x, double y) const {
   return core_->surface().height(x, y);
 }
-bool Machine::surfaceHole(double x, double y) const {
-  return core_->surface().hole(x, y);
-}
 const std::vector<BurstTruth>& Machine::burstTruth() const {
   return core_->probe().truth();
 }

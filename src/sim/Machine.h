@@ -68,7 +68,6 @@ class Machine {
   double axisInches(int axis);                     // the same in the axis's inches
   WorldPoint position();                           // the probe head in world inches
   double surfaceHeight(double x, double y) const;  // world inches
-  bool surfaceHole(double x, double y) const;
   // The samples of the last burst, oldest first.
   const std::vector<BurstTruth>& burstTruth() const;
   std::uint8_t outputRegister() const;  // what the host last wrote to B + 14

@@ -27,16 +27,8 @@ class MachineCore {
  public:
   explicit MachineCore(const MachineSettings& settings);
 
-  int in(int port) {
-    const std::int64_t now = clock_.access();
-    if (now >= nextTick_) catchUp(now);
-    return read(port, now);
-  }
-  void out(int port, int value) {
-    const std::int64_t now = clock_.access();
-    if (now >= nextTick_) catchUp(now);
-    write(port, value, now);
-  }
+  int in(int port) { return read(port, access()); }
+  void out(int port, int value) { write(port, value, access()); }
   // Brings every part up to the current time.
   void update() { catchUp(clock_.ticks()); }
 
@@ -63,6 +55,12 @@ class MachineCore {
   std::vector<std::string>& misuse() { return misuse_; }
 
  private:
+  // The tick of one port access, with every part brought up to it.
+  std::int64_t access() {
+    const std::int64_t now = clock_.access();
+    if (now >= nextTick_) catchUp(now);
+    return now;
+  }
   int read(int port, std::int64_t now);
   void write(int port, int value, std::int64_t now);
   void catchUp(std::int64_t now);

@@ -1,11 +1,12 @@
 #include "sim/MachineSettings.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <span>
 
 #include "config/SettingsFile.h"
+#include "text/Lowercase.h"
 #include "text/NumberText.h"
 
 namespace qv::sim {
@@ -30,12 +31,6 @@ std::string trim(const std::string& s) {
   const auto a = s.find_first_not_of(" \t");
   if (a == std::string::npos) return {};
   return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
 }
 
 // A value that does not start with a number is a mistake in the file, not a 0.
@@ -69,7 +64,7 @@ class Reader {
   void flag(const std::string& key, bool& out) {
     std::string v;
     if (!ok() || !findsetting(text_, key, v)) return;
-    const std::string t = lower(trim(v));
+    const std::string t = lowercase(trim(v));
     if (t == "true" || t == "yes" || t == "1")
       out = true;
     else if (t == "false" || t == "no" || t == "0")
@@ -78,10 +73,10 @@ class Reader {
       fail(key, v, "True or False");
   }
   // One of `words`; the index of the word found.
-  void choice(const std::string& key, std::initializer_list<const char*> words, int& out) {
+  void choice(const std::string& key, std::span<const char* const> words, int& out) {
     std::string v;
     if (!ok() || !findsetting(text_, key, v)) return;
-    const std::string t = lower(trim(v));
+    const std::string t = lowercase(trim(v));
     int i = 0;
     std::string list;
     for (const char* w : words) {
@@ -112,8 +107,10 @@ class Reader {
   std::string& error_;
 };
 
-const char* kTimeWords[] = {"auto", "real", "virtual"};
-const char* kSurfaceWords[] = {"demo", "image", "flat"};
+// The words of the choices, in the order of their values.
+constexpr const char* kTimeWords[] = {"auto", "real", "virtual"};
+constexpr const char* kSurfaceWords[] = {"demo", "image", "flat"};
+constexpr const char* kSideWords[] = {"below", "above"};
 
 }  // namespace
 
@@ -131,7 +128,7 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
   r.integer("Reset status", s.resetStatus);
   r.integer("Dead port value", s.deadPortValue);
   int time = static_cast<int>(s.time);
-  r.choice("Time", {"auto", "real", "virtual"}, time);
+  r.choice("Time", kTimeWords, time);
   s.time = static_cast<TimeMode>(time);
   r.number("Start time of day", s.startTimeOfDay);
   r.number("Servo lag samples", s.servoLagSamples);
@@ -145,7 +142,7 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
     r.number(a + "max", x.maxTravel);
     r.number(a + "home", x.homeSwitch);
     int side = x.homeOpensBelow ? 0 : 1;
-    r.choice(a + "home opens", {"below", "above"}, side);
+    r.choice(a + "home opens", kSideWords, side);
     x.homeOpensBelow = side == 0;
     if (r.ok() && x.countsPerInch != 0 && !(x.minTravel < x.maxTravel))
       r.problem("axis " + std::to_string(n) + ": min must be below max");
@@ -190,7 +187,7 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
   }
   if (!lenses.empty()) s.probe.lenses = lenses;
   int kind = static_cast<int>(s.surface.kind);
-  r.choice("Surface", {"demo", "image", "flat"}, kind);
+  r.choice("Surface", kSurfaceWords, kind);
   s.surface.kind = static_cast<SurfaceKind>(kind);
   std::string image;
   if (r.text("Surface image", image) && !image.empty()) {
@@ -260,7 +257,7 @@ std::string MachineSettings::toText() const {
     num(a + "min", axes[n].minTravel);
     num(a + "max", axes[n].maxTravel);
     num(a + "home", axes[n].homeSwitch);
-    line(a + "home opens = " + (axes[n].homeOpensBelow ? "below" : "above"));
+    line(a + "home opens = " + kSideWords[axes[n].homeOpensBelow ? 0 : 1]);
   }
   line("' The probe");
   num("Probe standoff mm", probe.standoffMm);

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/Lowercase.h"
+
 namespace qv::sim {
 
 namespace {
@@ -114,8 +116,7 @@ double segmentDistance(double u, double v, double u0, double v0, double u1, doub
 
 Surface::Surface(const SurfaceSettings& settings) : settings_(settings) {
   if (settings_.kind != SurfaceKind::Image) return;
-  std::string ext = settings_.image.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+  const std::string ext = lowercase(settings_.image.extension().string());
   std::error_code ec;
   if (!std::filesystem::exists(settings_.image, ec))
     throw std::runtime_error("surface image " + settings_.image.string() + " not found");

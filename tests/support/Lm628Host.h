@@ -40,9 +40,8 @@ class Lm628Host {
   // Polls the status until trajectory complete or one of the fault bits
   // (0xB2); gives that status, or the last one with bit 0 set after `maxPolls`.
   std::uint8_t waitDone(int axis, long maxPolls = 100'000'000);
-  // Output register: enable line on (with bit 1), or everything off.
+  // Output register: enable line on (with bit 1).
   void enable() { out(14, 0x06); }
-  void disable() { out(14, 0x00); }
   std::uint8_t homeSwitches() { return in(12); }
   bool notEnabled() { return (in(14) & 1) != 0; }
 

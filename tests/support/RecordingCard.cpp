@@ -84,6 +84,10 @@ std::string join(std::initializer_list<std::string> parts) {
   return out;
 }
 
+std::string rsti(int n) { return join({cmd(n, 0x1D), dat(n, 0), dat(n, 0)}); }
+std::string ltrj(int n, int hi, int lo) { return join({cmd(n, 0x1F), dat(n, hi), dat(n, lo)}); }
+std::string position(int n) { return join({cmd(n, 0x08), rd(n), rd(n), rd(n), rd(n)}); }
+
 }  // namespace trace
 
 }  // namespace qv::test

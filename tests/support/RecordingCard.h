@@ -58,6 +58,9 @@ std::string rd(int n);                 // ready poll, data read
 std::string status(int n);             // a plain status read
 std::string word32(int n, long long value);  // four data bytes of a 32-bit value
 std::string join(std::initializer_list<std::string> parts);
+std::string rsti(int n);                     // RSTI clearing every flag
+std::string ltrj(int n, int hi, int lo);     // LTRJ with its control word
+std::string position(int n);                 // RDDP and its four bytes
 }  // namespace trace
 
 }  // namespace qv::test

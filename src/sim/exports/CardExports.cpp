@@ -14,8 +14,6 @@ void qvsim_pause(double seconds);
 void qvsim_virtual_time(void);
 }
 
-#define QV_EXPORT extern "C" __attribute__((visibility("default")))
-
 QV_EXPORT short setupPCISERVO(void) {
   return qvsim_setup(qv::sim::libraryFolder(reinterpret_cast<const void*>(&setupPCISERVO)).c_str());
 }

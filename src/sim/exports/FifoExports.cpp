@@ -7,8 +7,6 @@
 
 extern "C" qv::ProbeLibrary* qvsim_probe(int ethernet, const char* folder);
 
-#define QV_EXPORT extern "C" __attribute__((visibility("default")))
-
 namespace {
 
 qv::ProbeLibrary* probe() {

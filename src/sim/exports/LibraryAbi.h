@@ -7,6 +7,9 @@
 
 #include "probe/ProbeRecords.h"
 
+// How the simulated machine's libraries export their routines.
+#define QV_EXPORT extern "C" __attribute__((visibility("default")))
+
 extern "C" {
 
 // varnekpnp.dll

@@ -4,20 +4,18 @@
 // sim.cfg from the folder of the library that needs it first.
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "config/SettingsFile.h"
 #include "platform/AtomicFile.h"
+#include "platform/Clock.h"
 #include "sim/Machine.h"
-
-#define QV_EXPORT extern "C" __attribute__((visibility("default")))
+#include "sim/exports/LibraryAbi.h"
 
 namespace {
 
@@ -67,11 +65,6 @@ qv::sim::Machine* obtain(const char* folder) {
   return p.machine.get();
 }
 
-double wallSeconds() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
 }  // namespace
 
 QV_EXPORT short qvsim_setup(const char* folder) {
@@ -104,15 +97,15 @@ QV_EXPORT void qvsim_error(char* buffer) {
 // the program's timeouts still run out.
 QV_EXPORT double qvsim_now(void) {
   Process& p = process();
-  return p.machine ? p.machine->now() : wallSeconds();
+  return p.machine ? p.machine->now() : qv::SystemClock().monotonicSeconds();
 }
 
 QV_EXPORT void qvsim_pause(double seconds) {
   Process& p = process();
   if (p.machine)
     p.machine->pause(seconds);
-  else if (seconds > 0)
-    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  else
+    qv::SystemClock().pause(seconds);
 }
 
 QV_EXPORT void qvsim_virtual_time(void) {

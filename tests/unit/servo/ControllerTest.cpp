@@ -24,8 +24,8 @@ std::string defaultGains(int n) { return gains(n, 100, 15, 1000, 15); }
 std::string poserror(int n) { return join({cmd(n, 0x1A), dat(n, 0x07), dat(n, 0xD0), status(n)}); }
 // startmove (n, 1000, 1000, counts) on a scale of +-20320.
 std::string holdMove(int n, long long counts) {
-  return join({cmd(n, 0x1D), dat(n, 0), dat(n, 0), cmd(n, 0x1F), dat(n, 0x00), dat(n, 0x2A),
-               word32(n, 154850), word32(n, 454106808), word32(n, counts), cmd(n, 0x01)});
+  return join({rsti(n), ltrj(n, 0x00, 0x2A), word32(n, 154850), word32(n, 454106808),
+               word32(n, counts), cmd(n, 0x01)});
 }
 // A RESET answered by `answer`.
 std::string reset(int n) { return join({status(n), cmd(n, 0x00), status(n)}); }

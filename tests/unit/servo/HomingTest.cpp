@@ -11,9 +11,6 @@ namespace {
 
 using namespace trace;
 
-std::string rsti(int n) { return join({cmd(n, 0x1D), dat(n, 0), dat(n, 0)}); }
-std::string ltrj(int n, int hi, int lo) { return join({cmd(n, 0x1F), dat(n, hi), dat(n, lo)}); }
-std::string position(int n) { return join({cmd(n, 0x08), rd(n), rd(n), rd(n), rd(n)}); }
 std::string waitOnce(int n) { return join({status(0), status(1), status(2), status(n)}); }
 
 std::string hex(const std::string& bytes) {
