@@ -1,20 +1,18 @@
 #include "data/GridExport.h"
 
-#include <cctype>
-
 #include "data/AsciiTableExport.h"
 #include "data/BitmapExport.h"
 #include "data/DxfExport.h"
 #include "data/ExportWriter.h"
 #include "data/RawExport.h"
 #include "data/StlExport.h"
+#include "text/Lowercase.h"
 
 namespace qv {
 
 std::optional<ExportFormat> exportFormatFor(std::string_view fileName) {
   if (fileName.size() < 4) return std::nullopt;
-  std::string ending(fileName.substr(fileName.size() - 4));
-  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string ending = lowercase(std::string(fileName.substr(fileName.size() - 4)));
   if (ending == ".raw") return ExportFormat::Raw;
   if (ending == ".dxf") return ExportFormat::Dxf;
   if (ending == ".bmp") return ExportFormat::Bitmap;
