@@ -15,6 +15,8 @@ enum class ExportFormat { Raw, Dxf, Bitmap, Stl, AsciiTable };
 // The format a file name asks for, by its last four characters in lower case
 // (".raw", ".dxf", ".bmp", ".stl", ".doc"); none for any other ending.
 std::optional<ExportFormat> exportFormatFor(std::string_view fileName);
+// Those endings as the messages list them.
+inline constexpr char kExportEndings[] = ".raw, .dxf, .bmp, .stl or .doc";
 
 // Writes the grid to `file` in `format`, through a temporary file renamed
 // over the target at the end. `hooks.opened` runs once the file is open;

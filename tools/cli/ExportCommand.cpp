@@ -49,11 +49,8 @@ int exportCommand(const Invocation& inv) {
   for (size_t k = 1; k < inv.args.size(); ++k) {
     const std::optional<ExportFormat> f = exportFormatFor(inv.args[k]);
     if (!f) {
-      std::fprintf(
-          stderr,
-          "quorvane-cli export: \"%s\" does not end in .raw, .dxf, .bmp, .stl or .doc; nothing was "
-          "written\n",
-          inv.args[k].c_str());
+      std::fprintf(stderr, "quorvane-cli export: \"%s\" does not end in %s; nothing was written\n",
+                   inv.args[k].c_str(), kExportEndings);
       return 2;
     }
     formats.push_back(*f);

@@ -159,9 +159,8 @@ std::optional<Arguments> parse(const std::vector<std::string>& args) {
     }
     const auto format = exportFormatFor(file);
     if (!format) {
-      std::fprintf(stderr,
-                   "quorvane-cli scan: \"%s\" does not end in .raw, .dxf, .bmp, .stl or .doc\n",
-                   file.c_str());
+      std::fprintf(stderr, "quorvane-cli scan: \"%s\" does not end in %s\n", file.c_str(),
+                   kExportEndings);
       return std::nullopt;
     }
     a.exports.push_back(file);
