@@ -43,22 +43,9 @@ double moveSeconds(double distance, double speed, double accel) {
   return 2 * std::sqrt(distance / accel);
 }
 
-qv::ScanSettings defaults() {
-  qv::ScanSettings s;
-  s.powerLevel = 10.5f;
-  s.scanSpeedMax = 650;
-  s.scanAccel = 20;
-  s.scanHzMax = 700;
-  s.rapidSpeed = 650;
-  s.rapidAccel = 20;
-  s.xSize = s.ySize = 0.3f;
-  s.xResolution = s.yResolution = 0.01f;
-  return s;
-}
-
 void BM_LineProcessing(benchmark::State& st) {
   const int span = static_cast<int>(st.range(0));
-  qv::ScanSettings s = defaults();
+  qv::ScanSettings s = qv::defaultScanSettings();
   // X Size in columns: 30 is the default scan (31 columns).
   s.xSize = static_cast<float>(span * s.xResolution);
   const qv::ScanArea area = qv::scanAreaOf(s);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 
 #include "Version.h"
 #include "config/DefaultFiles.h"
@@ -40,12 +41,13 @@ std::int32_t parseScanport(const std::string& value) {
   return static_cast<std::int32_t>(roundhalfeven(v));
 }
 
-std::string loadscansettings(const std::filesystem::path& appFolder, Operator& op,
-                             ScanSettings& s) {
-  const std::string path = scanCfgPath(appFolder);
-  auto number = [&](const char* key) {
-    return static_cast<float>(val(readsetting(path, key, false, &op)));
-  };
+namespace {
+
+// Fills the settings through `read` (key, quiet -> value text); `problem`
+// reports a value out of range.
+void fillScanSettings(const std::function<std::string(const char*, bool)>& read,
+                      const std::function<void(const char*)>& problem, ScanSettings& s) {
+  auto number = [&](const char* key) { return static_cast<float>(val(read(key, false))); };
   s.m1Scale = number("M1 Scale");
   s.m2Scale = number("M2 Scale");
   s.m3Scale = number("M3 Scale");
@@ -71,25 +73,47 @@ std::string loadscansettings(const std::filesystem::path& appFolder, Operator& o
   auto int16 = [](double v) {
     return static_cast<std::int16_t>(roundhalfeven(std::clamp(v, -32768.0, 32767.0)));
   };
-  s.m1BacklashComp = int16(val(readsetting(path, "M1 Backlash Comp", true, &op)));
-  s.m2BacklashComp = int16(val(readsetting(path, "M2 Backlash Comp", true, &op)));
+  s.m1BacklashComp = int16(val(read("M1 Backlash Comp", true)));
+  s.m2BacklashComp = int16(val(read("M2 Backlash Comp", true)));
   s.axisLayout = -1;
 
-  const std::int16_t lens = int16(val(readsetting(path, "Lens Number", false, &op)));
+  const std::int16_t lens = int16(val(read("Lens Number", false)));
   if (lens < 0 || lens > 255) {
     // The probe takes the lens index as a byte.
-    reportConfigProblem(&op, path, "Lens Number");
+    problem("Lens Number");
   }
   s.lensNumber = std::clamp<std::int16_t>(lens, 0, 255);
 
-  s.scanport = parseScanport(readsetting(path, "scanport", false, &op));
+  s.scanport = parseScanport(read("scanport", false));
 
-  const std::string both = readsetting(path, "Scan in both directions", true, &op);
+  const std::string both = read("Scan in both directions", true);
   s.bothDirections = !(both.empty() || both == " False");
 
-  s.scanaxis1 = scanAxisMotor(readsetting(path, "Scan Axis 1", false, &op), 1);
-  s.scanaxis2 = scanAxisMotor(readsetting(path, "Scan Axis 2", false, &op), 0);
+  s.scanaxis1 = scanAxisMotor(read("Scan Axis 1", false), 1);
+  s.scanaxis2 = scanAxisMotor(read("Scan Axis 2", false), 0);
+}
+
+}  // namespace
+
+std::string loadscansettings(const std::filesystem::path& appFolder, Operator& op,
+                             ScanSettings& s) {
+  const std::string path = scanCfgPath(appFolder);
+  fillScanSettings([&](const char* key, bool quiet) { return readsetting(path, key, quiet, &op); },
+                   [&](const char* key) { reportConfigProblem(&op, path, key); }, s);
   return mainCaption(s.scanport);
+}
+
+ScanSettings defaultScanSettings() {
+  const std::string text = defaultScanCfg("1");
+  ScanSettings s;
+  fillScanSettings(
+      [&](const char* key, bool) {
+        std::string value;
+        findsetting(text, key, value);
+        return value;
+      },
+      [](const char*) {}, s);
+  return s;
 }
 
 }  // namespace qv

@@ -47,6 +47,9 @@ std::string mainCaption(std::int32_t scanport);
 std::string loadscansettings(const std::filesystem::path& appFolder, Operator& op,
                              ScanSettings& settings);
 
+// The values a freshly made scan.cfg holds (the ethernet scanner's).
+ScanSettings defaultScanSettings();
+
 // scan.cfg's "Scan Axis 1"/"Scan Axis 2" texts: "X" 1, "Y" 0, "Z" 2, "A" 3.
 std::int16_t scanAxisMotor(const std::string& value, std::int16_t fallback);
 // scan.cfg's "scanport" rule.

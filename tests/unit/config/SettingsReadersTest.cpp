@@ -67,6 +67,27 @@ TEST_F(Readers, DefaultFilesGiveTheDefaultValues) {
   EXPECT_EQ(axes.gains[2], " 150, 15, 600, 15");
 }
 
+TEST_F(Readers, DefaultSettingsAreWhatAFreshFileReads) {
+  write("");
+  const ScanSettings file = scan();
+  const ScanSettings d = defaultScanSettings();
+  EXPECT_EQ(d.powerLevel, file.powerLevel);
+  EXPECT_EQ(d.scanSpeedMax, file.scanSpeedMax);
+  EXPECT_EQ(d.scanAccel, file.scanAccel);
+  EXPECT_EQ(d.scanHzMax, file.scanHzMax);
+  EXPECT_EQ(d.rapidSpeed, file.rapidSpeed);
+  EXPECT_EQ(d.rapidAccel, file.rapidAccel);
+  EXPECT_EQ(d.xSize, file.xSize);
+  EXPECT_EQ(d.yResolution, file.yResolution);
+  EXPECT_EQ(d.m3Scale, file.m3Scale);
+  EXPECT_EQ(d.m3HomeBackoff, file.m3HomeBackoff);
+  EXPECT_EQ(d.lensNumber, file.lensNumber);
+  EXPECT_EQ(d.scanport, file.scanport);
+  EXPECT_EQ(d.bothDirections, file.bothDirections);
+  EXPECT_EQ(d.scanaxis1, file.scanaxis1);
+  EXPECT_EQ(d.scanaxis2, file.scanaxis2);
+}
+
 TEST_F(Readers, ScanSettingLines) {
   struct Case {
     const char* line;

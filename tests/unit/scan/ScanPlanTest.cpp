@@ -8,22 +8,8 @@
 namespace qv {
 namespace {
 
-// The values a fresh scan.cfg holds.
-ScanSettings defaults() {
-  ScanSettings s;
-  s.powerLevel = 10.5f;
-  s.scanSpeedMax = 650;
-  s.scanAccel = 20;
-  s.scanHzMax = 700;
-  s.rapidSpeed = 650;
-  s.rapidAccel = 20;
-  s.xSize = s.ySize = 0.3f;
-  s.xResolution = s.yResolution = 0.01f;
-  return s;
-}
-
 TEST(ScanPlan, DefaultsGiveTheProbesTopRateAndItsStroke) {
-  const ScanSettings s = defaults();
+  const ScanSettings s = defaultScanSettings();
   const ScanPlan p = planScan(scanAreaOf(s), s);
   EXPECT_FALSE(p.tooSlow);
   EXPECT_NEAR(p.v, 420, 1e-4);
@@ -56,7 +42,7 @@ TEST(ScanPlan, SpeedLimitSetsTheRateAndItsFloor) {
       {0, true, 0, 0},
   };
   for (const auto& c : cases) {
-    ScanSettings s = defaults();
+    ScanSettings s = defaultScanSettings();
     s.scanSpeedMax = c.speedMax;
     const ScanPlan p = planScan(scanAreaOf(s), s);
     EXPECT_EQ(p.tooSlow, c.tooSlow) << c.speedMax;
@@ -70,7 +56,7 @@ TEST(ScanPlan, SpeedLimitSetsTheRateAndItsFloor) {
 }
 
 TEST(ScanPlan, TheFloorIsNotAppliedBelowTheSpeedLimit) {
-  ScanSettings s = defaults();
+  ScanSettings s = defaultScanSettings();
   s.scanHzMax = 150;  // 9 units/min at 0.01: slower than the limit
   const ScanPlan p = planScan(scanAreaOf(s), s);
   EXPECT_FALSE(p.tooSlow);
@@ -95,7 +81,7 @@ TEST(ScanPlan, EstimateText) {
 }
 
 TEST(ScanPlan, InformationText) {
-  const ScanSettings s = defaults();
+  const ScanSettings s = defaultScanSettings();
   const ScanPlan p = planScan(scanAreaOf(s), s);
   EXPECT_EQ(scanInfoText(p),
             "Scan Info:\r\n\r\nEstimated Time: 74 seconds\t\r\nSample rate: 700.0 Hz\r\n"
@@ -135,13 +121,13 @@ TEST(ScanPlan, RefusesSettingsThatCannotBePlanned) {
        "The scan cannot start: the setting \"Y Size\" must not be negative."},
   };
   for (const auto& c : cases) {
-    ScanSettings s = defaults();
+    ScanSettings s = defaultScanSettings();
     c.change(s);
     EXPECT_EQ(refuseScan(scanAreaOf(s), s).value_or("accepted"), c.message);
   }
-  const ScanSettings ok = defaults();
+  const ScanSettings ok = defaultScanSettings();
   EXPECT_FALSE(refuseScan(scanAreaOf(ok), ok));
-  ScanSettings empty = defaults();
+  ScanSettings empty = defaultScanSettings();
   empty.xSize = empty.ySize = 0;  // an empty area plans without harm
   EXPECT_FALSE(refuseScan(scanAreaOf(empty), empty));
   const ScanPlan p = planScan(scanAreaOf(empty), empty);
@@ -169,7 +155,7 @@ TEST(ScanPlan, RefusesAGridTheMemoryCannotHold) {
   }
   // Counts beyond a Long saturate on the way and are refused, never wrapped.
   const ScanArea absurd{1000, 1000, 1e-9f, 1e-9f, 20};
-  const ScanPlan huge = planScan(absurd, defaults());
+  const ScanPlan huge = planScan(absurd, defaultScanSettings());
   EXPECT_EQ(huge.rows, std::numeric_limits<std::int32_t>::max());
   EXPECT_TRUE(refuseGrid(huge, 0).has_value());
 
