@@ -1,7 +1,7 @@
 #include "scan/RasterScan.h"
 
-#include "app/AppFlags.h"
-#include "app/StatusStrip.h"
+#include "shell/AppFlags.h"
+#include "shell/StatusStrip.h"
 #include "config/ScanSettings.h"
 #include "data/HeightGrid.h"
 #include "data/ScanFileWriter.h"

@@ -1,7 +1,7 @@
 #include "ScanRig.h"
 
-#include "app/Startup.h"
-#include "app/StartupProgress.h"
+#include "shell/Startup.h"
+#include "shell/StartupProgress.h"
 #include "config/DefaultFiles.h"
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"

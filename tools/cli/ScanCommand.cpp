@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "Commands.h"
-#include "app/AppFlags.h"
-#include "app/Startup.h"
-#include "app/StartupProgress.h"
-#include "app/StatusStrip.h"
+#include "shell/AppFlags.h"
+#include "shell/Startup.h"
+#include "shell/StartupProgress.h"
+#include "shell/StatusStrip.h"
 #include "config/ControlSettings.h"
 #include "config/ScanSettings.h"
 #include "data/GridExport.h"

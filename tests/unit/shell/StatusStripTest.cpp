@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/StatusStrip.h"
+#include "shell/StatusStrip.h"
 
 namespace qv {
 namespace {

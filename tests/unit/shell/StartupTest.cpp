@@ -9,8 +9,8 @@
 
 #include "ScriptedOperator.h"
 #include "VirtualClock.h"
-#include "app/Startup.h"
-#include "app/StartupProgress.h"
+#include "shell/Startup.h"
+#include "shell/StartupProgress.h"
 #include "config/ControlSettings.h"
 #include "config/ScanSettings.h"
 #include "platform/EventPump.h"

@@ -1,4 +1,4 @@
-#include "app/StatusStrip.h"
+#include "shell/StatusStrip.h"
 
 #include "text/NumberText.h"
 

@@ -1,6 +1,6 @@
-#include "app/Startup.h"
+#include "shell/Startup.h"
 
-#include "app/StartupProgress.h"
+#include "shell/StartupProgress.h"
 #include "config/ControlSettings.h"
 #include "config/ScanSettings.h"
 #include "platform/EventPump.h"
