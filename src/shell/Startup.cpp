@@ -89,7 +89,7 @@ bool Startup::startController(CardLibrary& card, Servo& servo, const ControlSett
   servo.state.keepposition = false;
   servo.state.readytimeout = false;
   servo.controller.initcontroller();
-  return servo.state.jogallowed;
+  return true;
 }
 
 }  // namespace qv

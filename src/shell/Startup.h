@@ -32,7 +32,8 @@ class Startup {
   void startProbe(Probe& probe, const ScanSettings& settings);
 
   // With "Controller Address" 0: opens the card and initialises the
-  // controller. True when the controller is ready for motion.
+  // controller. True when the card opened (the controller initialisation
+  // ran; `servo.state.jogallowed` tells whether it succeeded).
   bool startController(CardLibrary& card, Servo& servo, const ControlSettings& control);
 
  private:

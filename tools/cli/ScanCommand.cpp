@@ -6,38 +6,21 @@
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
-#include "shell/AppFlags.h"
-#include "shell/Startup.h"
-#include "shell/StartupProgress.h"
-#include "shell/StatusStrip.h"
-#include "config/ControlSettings.h"
-#include "config/ScanSettings.h"
 #include "data/GridExport.h"
-#include "data/HeightGrid.h"
 #include "data/ScanFileReader.h"
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
-#include "jog/ZeroReference.h"
-#include "platform/Clock.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
-#include "platform/Priority.h"
 #include "preview/PreviewCanvas.h"
-#include "preview/ViewState.h"
-#include "probe/LoadedProbeLibrary.h"
-#include "probe/Probe.h"
-#include "scan/RasterScan.h"
-#include "scan/ScanPlan.h"
-#include "scan/ScanState.h"
-#include "servo/AxisTable.h"
-#include "servo/LoadedCardLibrary.h"
-#include "servo/Servo.h"
+#include "shell/Session.h"
+#include "shell/StartupProgress.h"
+#include "shell/StatusStrip.h"
 
 namespace qv::cli {
 
@@ -53,13 +36,13 @@ void onInterrupt(int) { interrupted = 1; }
 // its current line and the machine returns to the corner.
 class InterruptEvents final : public EventPump {
  public:
-  explicit InterruptEvents(AppFlags& flags) : flags_(flags) {}
+  void watch(AppFlags& flags) { flags_ = &flags; }
   void runPending() override {
-    if (interrupted && flags_.scanning) flags_.abortscan = true;
+    if (interrupted && flags_ && flags_->scanning) flags_->abortscan = true;
   }
 
  private:
-  AppFlags& flags_;
+  AppFlags* flags_ = nullptr;
 };
 
 // The console's operator, except that the scan information is shown and
@@ -129,12 +112,6 @@ class ConsoleStatus final : public StatusStrip {
   std::string shown_;
 };
 
-// In virtual time nothing can delay a stroke: the scan keeps normal priority.
-class NormalPriority final : public Priority {
- public:
-  void setRealtime(bool) override {}
-};
-
 struct Arguments {
   std::string out;
   std::vector<std::string> exports;
@@ -180,47 +157,20 @@ int scanCommand(const Invocation& inv) {
   }
   ConsoleOperator console;
   ScanOperator op(console);
-  AppFlags flags;
-  InterruptEvents events(flags);
+  InterruptEvents events;
   ConsoleStatus status;
   NoStartupProgress progress;
-  Startup startup(inv.appFolder, op, events, progress);
-
-  AxisTable axes;
-  ControlSettings control;
-  ScanSettings settings;
-  startup.readConfiguration(axes, control, settings);
-
-  // A simulated machine runs in its own virtual time; a real card has none.
-  LoadedCardLibrary card(inv.appFolder);
-  card.requestVirtualTime();
-  std::unique_ptr<Clock> machineClock = card.machineClock();
-  SystemClock systemClock;
-  Clock& clock = machineClock ? *machineClock : systemClock;
-  std::unique_ptr<Priority> priority;
-  if (machineClock)
-    priority = std::make_unique<NormalPriority>();
-  else
-    priority = std::make_unique<SystemPriority>();
-
-  LoadedProbeLibrary probeLibrary(inv.appFolder);
-  Probe probe(&probeLibrary);
-  startup.startProbe(probe, settings);
-  Servo servo(card, axes, op, events, clock, *priority, control.controllerAddress, inv.appFolder);
-  // As the program closes: drives, then all outputs off, and the card closed.
-  auto shutDown = [&] {
-    servo.controller.disableamps();
-    servo.controller.outputsoff();
-    card.closePCISERVO();
-  };
-  if (!startup.startController(card, servo, control)) {
+  Session session(inv.appFolder, op, events, progress, {.virtualTime = true});
+  events.watch(session.flags);
+  session.startProbe();
+  if (!session.startController()) {
     std::fprintf(stderr, "quorvane-cli scan: the servo controller is not ready; no scan was made\n");
-    shutDown();
+    session.shutdown();
     return 1;
   }
 
   // Zero ALL, as the jog dialog makes it.
-  ZeroReference zero;
+  Probe& probe = session.probe;
   MeasurementRecord record{};
   const bool read = probe.FifoReadMeasurement(record) != 0;
   const ProbeReadout reading = probeReadout(read, record, probe.lensmin, probe.lensmax);
@@ -230,24 +180,20 @@ int scanCommand(const Invocation& inv) {
             ") to take as the Z reference.  Bring the surface within the lens range; no scan "
             "was made.");
   } else {
-    ZeroCommands(servo.homing, zero).zeroall(reading);
+    ZeroCommands(session.servo.homing, session.zero).zeroall(reading);
 
-    ScanState state;
-    HeightGrid grid;
-    ViewState view;
     NoPreview canvas;
-    RasterScan scan({settings, flags, state, grid, zero, axes, servo, probe, view, canvas, status,
-                     op, events, *priority});
-    const ScanArea area = scanAreaOf(settings);
-    const double start = clock.monotonicSeconds();
+    RasterScan scan(session.scanContext(status, canvas));
+    const ScanArea area = scanAreaOf(session.settings);
+    const double start = session.clock.monotonicSeconds();
     std::signal(SIGINT, onInterrupt);
     scan.runscan(args->out, area);
     std::signal(SIGINT, SIG_DFL);
-    const double took = clock.monotonicSeconds() - start;
+    const double took = session.clock.monotonicSeconds() - start;
     // Only a scan that reached its closing status passed the settings'
     // checks; of those, only one that was not too slow ran lines to time.
     if (!status.status().empty()) {
-      const ScanPlan plan = planScan(area, settings);
+      const ScanPlan plan = planScan(area, session.settings);
       if (!plan.tooSlow)
         std::printf("Machine time: %.1f seconds (estimated %s)\n", took,
                     estimateText(plan.est).c_str());
@@ -255,8 +201,8 @@ int scanCommand(const Invocation& inv) {
 
     if (status.status() == "Scan Completed") {
       result = 0;
-      std::printf("Wrote %s (%d rows of %d heights)\n", args->out.c_str(), grid.gridrows,
-                  grid.columns());
+      std::printf("Wrote %s (%d rows of %d heights)\n", args->out.c_str(), session.grid.gridrows,
+                  session.grid.columns());
       // The exports come from the file just written, so that they are the
       // ones `quorvane-cli export` makes of it.
       HeightGrid saved;
@@ -272,7 +218,7 @@ int scanCommand(const Invocation& inv) {
       }
     }
   }
-  shutDown();
+  session.shutdown();
   return result;
 }
 

@@ -1,0 +1,55 @@
+#include "shell/Session.h"
+
+#include "shell/StartupProgress.h"
+
+namespace qv {
+
+namespace {
+
+// In virtual time nothing can delay a stroke: the scan keeps normal priority.
+class NormalPriority final : public Priority {
+ public:
+  void setRealtime(bool) override {}
+};
+
+}  // namespace
+
+Session::Session(std::filesystem::path folder, Operator& oper, EventPump& pump,
+                 StartupProgress& progress, Options options)
+    : appFolder(std::move(folder)),
+      op(oper),
+      events(pump),
+      startup_(appFolder, op, events, progress),
+      caption_(startup_.readConfiguration(axes, control, settings)),
+      card(appFolder),
+      virtualTime_(options.virtualTime && card.requestVirtualTime()),
+      machineClock_(card.machineClock()),
+      priority_(virtualTime_ ? std::unique_ptr<Priority>(std::make_unique<NormalPriority>())
+                             : std::make_unique<SystemPriority>()),
+      clock(machineClock_ ? *machineClock_ : static_cast<Clock&>(systemClock_)),
+      priority(*priority_),
+      probeLibrary(appFolder),
+      probe(&probeLibrary),
+      servo(card, axes, op, events, clock, priority, control.controllerAddress, appFolder) {}
+
+void Session::startProbe() { startup_.startProbe(probe, settings); }
+
+bool Session::startController() {
+  cardOpen_ = startup_.startController(card, servo, control);
+  return controllerReady();
+}
+
+void Session::shutdown() {
+  if (!cardOpen_) return;
+  servo.controller.disableamps();
+  servo.controller.outputsoff();
+  card.closePCISERVO();
+  cardOpen_ = false;
+}
+
+ScanContext Session::scanContext(StatusStrip& status, PreviewCanvas& canvas) {
+  return {settings, flags, scanState, grid, zero, axes, servo, probe, view, canvas, status,
+          op, events, priority};
+}
+
+}  // namespace qv
