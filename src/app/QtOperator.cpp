@@ -82,7 +82,11 @@ std::optional<std::string> QtOperator::chooseSaveFile(const FileChoice& c) {
 
 void QtOperator::beep() { QApplication::beep(); }
 
+// The pointer is either the hourglass or not: a second "on" is not a second
+// layer that one "off" would leave behind.
 void QtOperator::busyPointer(bool on) {
+  if (on == busy_) return;
+  busy_ = on;
   if (on) QApplication::setOverrideCursor(Qt::WaitCursor);
   else QApplication::restoreOverrideCursor();
 }

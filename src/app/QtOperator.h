@@ -21,6 +21,7 @@ class QtOperator final : public Operator {
 
  private:
   QWidget* parent_;
+  bool busy_ = false;
 };
 
 }  // namespace qv

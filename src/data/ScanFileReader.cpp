@@ -133,6 +133,7 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   }
   grid.zmax = -5000;
   grid.zmin = 5000;
+  hooks.reportOpened();
 
   // Rows gather in a block that is stored column by column: the grid is
   // column-major, and storing row by row would touch a cache line per height.

@@ -1,0 +1,184 @@
+#include "app/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "Version.h"
+#include "app/StartupProgressBox.h"
+#include "app/StatusStripWidget.h"
+#include "app/Twips.h"
+#include "preview/PreviewCanvas.h"
+#include "shell/Session.h"
+#include "shell/ShellCommands.h"
+
+namespace qv {
+
+namespace {
+
+struct Entry {
+  const char* name;
+  const char* caption;
+};
+struct TopMenu {
+  const char* name;
+  const char* caption;  // the blanks around it are part of it
+  std::initializer_list<Entry> entries;
+};
+
+const TopMenu kMenus[] = {
+    {"filemenu",
+     "       &File         ",
+     {{"scanmenu", "&New Scan"},
+      {"rescanmenu", "&Re-Scan"},
+      {"openmenu", "&Open Scan"},
+      {"savemenu", "Save &As"},
+      {"exitmenu", "E&xit"}}},
+    {"setuptopmenu", "       Set&up        ", {{"setupmenu", "&Scan Settings"}}},
+    {"jogtopmenu", "       &Jog         ", {{"jogmenu", "&Jog Machine"}}},
+    {"viewmenu",
+     "      &View       ",
+     {{"viewscanpreviewmenu", "&Scan Preview"},
+      {"viewzoominmenu", "Zoom &In"},
+      {"viewzoomoutmenu", "Zoom &Out"},
+      {"viewzoom100menu", "Zoom &Fit"},
+      {"viewisometricmenu", "I&sometric"}}},
+};
+
+QString versionCaption() {
+  return QStringLiteral("Quorvane v%1.%2").arg(kVersionMajor).arg(kVersionMinor);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(std::filesystem::path appFolder, Operator& op, Options options)
+    : appFolder_(std::move(appFolder)), op_(op), options_(options) {
+  setObjectName("MDIForm1");
+  resize(px(11400), px(8310));
+  auto* body = new QWidget(this);
+  auto* layout = new QVBoxLayout(body);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  mdi_ = new QMdiArea(body);
+  mdi_->setBackground(QApplication::palette().brush(QPalette::Dark));
+  status_ = new StatusStripWidget(body);
+  layout->addWidget(mdi_, 1);
+  layout->addWidget(status_);
+  setCentralWidget(body);
+  progress_ = std::make_unique<StartupProgressBox>(this);
+  buildMenus();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildMenus() {
+  for (const TopMenu& top : kMenus) {
+    QMenu* m = menuBar()->addMenu(QString::fromUtf8(top.caption));
+    m->setObjectName(top.name);
+    // Every entry stands between separators, the first and last included.
+    m->setSeparatorsCollapsible(false);
+    menus_[top.name] = m;
+    m->addSeparator();
+    for (const Entry& e : top.entries) {
+      QAction* a = m->addAction(QString::fromUtf8(e.caption));
+      a->setObjectName(e.name);
+      entries_[e.name] = a;
+      m->addSeparator();
+    }
+  }
+  connect(menus_["filemenu"], &QMenu::aboutToShow, this, &MainWindow::fileMenuOpens);
+  connect(menus_["viewmenu"], &QMenu::aboutToShow, this, &MainWindow::viewMenuOpens);
+  auto on = [this](const char* name, auto slot) {
+    connect(entries_[name], &QAction::triggered, this, slot);
+  };
+  on("scanmenu", [this] { commands_->newscan(); });
+  on("rescanmenu", [this] { commands_->rescan(); });
+  on("openmenu", [this] { commands_->openscan(); });
+  on("savemenu", [this] { commands_->saveas(); });
+  on("exitmenu", [this] { close(); });
+  on("setupmenu", [this] { commands_->setupmenu(); });
+  on("jogmenu", [this] { commands_->jogmenu(); });
+  on("viewscanpreviewmenu", [this] { showpreview(); });
+}
+
+QMenu* MainWindow::menu(const QString& name) const {
+  const auto it = menus_.find(name);
+  return it == menus_.end() ? nullptr : it->second;
+}
+
+QAction* MainWindow::entry(const QString& name) const {
+  const auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : it->second;
+}
+
+void MainWindow::start() {
+  // 1 to 3: the caption with the version, and the progress box placed at the
+  // middle of the window.
+  setWindowTitle(versionCaption());
+  // 4 to 6: the configuration (the view's start values come with the Session).
+  session_ = std::make_unique<Session>(appFolder_, op_, events_, *progress_,
+                                       Session::Options{options_.virtualTime});
+  setWindowTitle(QString::fromStdString(session_->caption()));
+  canvas_ = std::make_unique<NoPreview>();
+  commands_ = std::make_unique<ShellCommands>(*session_, static_cast<ShellWindows&>(*this), *status_, *canvas_);
+
+  // 7: the window, then the progress box from the window's middle. Where no
+  // window manager maximises it (a bare X server) it still fills the screen.
+  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
+  showMaximized();
+  events_.runPending();
+  const QRect frame = frameGeometry();
+  progress_->move(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2);
+  op_.busyPointer(true);
+  progress_->show();
+  progress_->repaint();
+  // 9 to 15: the probe.
+  session_->startProbe();
+  op_.busyPointer(false);
+  progress_->hide();
+  // 16 and 17: the card and the controller.
+  session_->startController();
+  progress_->hide();
+}
+
+void MainWindow::fileMenuOpens() {
+  const ShellCommands::FileMenu f = commands_->filemenu();
+  entries_["scanmenu"]->setEnabled(f.newscan);
+  entries_["rescanmenu"]->setEnabled(f.rescan);
+  entries_["openmenu"]->setEnabled(f.open);
+  entries_["savemenu"]->setEnabled(f.save);
+}
+
+void MainWindow::viewMenuOpens() {
+  const bool zoom = commands_->zoomenabled();
+  for (const char* name : {"viewzoominmenu", "viewzoomoutmenu", "viewzoom100menu",
+                           "viewisometricmenu"})
+    entries_[name]->setEnabled(zoom);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  if (closed_ || !commands_) {
+    event->accept();
+    return;
+  }
+  if (!commands_->queryclose()) {
+    event->ignore();
+    return;
+  }
+  commands_->unload();
+  closed_ = true;
+  event->accept();
+  // Every other window goes with the main one.
+  QApplication::closeAllWindows();
+  QApplication::quit();
+}
+
+bool MainWindow::showjog() { return true; }
+void MainWindow::showsettings() {}
+void MainWindow::showpreview() {}
+void MainWindow::requestrefit() {}
+
+}  // namespace qv

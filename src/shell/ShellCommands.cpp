@@ -1,0 +1,206 @@
+#include "shell/ShellCommands.h"
+
+#include "data/GridExport.h"
+#include "data/ScanFileReader.h"
+#include "platform/Operator.h"
+#include "preview/PreviewCanvas.h"
+#include "scan/RasterScan.h"
+#include "shell/Session.h"
+#include "shell/ShellWindows.h"
+#include "shell/StatusStrip.h"
+#include "text/Lowercase.h"
+
+namespace qv {
+
+namespace {
+
+constexpr char kAbortQuestion[] = "Are you sure you want to abort the scan?";
+
+// Clears a flag when the command that set it ends, however it ends.
+class BusyFlag {
+ public:
+  explicit BusyFlag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~BusyFlag() { flag_ = false; }
+  BusyFlag(const BusyFlag&) = delete;
+  BusyFlag& operator=(const BusyFlag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+ShellCommands::ShellCommands(Session& session, ShellWindows& windows, StatusStrip& status,
+                             PreviewCanvas& canvas)
+    : s_(session), windows_(windows), status_(status), canvas_(canvas) {}
+
+ShellCommands::FileMenu ShellCommands::fileentries() const {
+  const bool free = !s_.flags.scanning && !filebusy_;
+  const bool named = !s_.dataFileName.empty();
+  return {free, free && named, free, free && named};
+}
+
+ShellCommands::FileMenu ShellCommands::filemenu() {
+  if (s_.flags.scanning)
+    abortquestion();
+  else
+    s_.flags.stopredraw = true;
+  return fileentries();
+}
+
+bool ShellCommands::zoomenabled() const { return s_.flags.havedata || s_.flags.scanning; }
+
+void ShellCommands::abortquestion() {
+  if (s_.op.message({kAbortQuestion, Buttons::YesNo, Icon::Question, 1, {}}) == Answer::Yes)
+    s_.flags.abortscan = true;
+}
+
+bool ShellCommands::machineusable(bool forScan) {
+  if (s_.control.controllerAddress != 0) {
+    s_.op.message({"The servo card is not in use (\"Controller Address\" in scan.cfg is not 0), "
+                   "so the machine cannot be jogged or scanned with.",
+                   Buttons::Ok, Icon::Exclamation, 0, {}});
+    return false;
+  }
+  if (!s_.controllerReady()) {
+    s_.op.message({"The servo controller could not be started (see the message at start-up), "
+                   "so the machine cannot be jogged or scanned with.  Check the controller and "
+                   "its power, then restart Quorvane.",
+                   Buttons::Ok, Icon::Exclamation, 0, {}});
+    return false;
+  }
+  if (forScan && s_.servo.state.abortflag) {
+    s_.op.message({"The controller was switched off after a servo fault and has not been "
+                   "re-enabled.  Open Jog Machine and re-enable it before scanning.",
+                   Buttons::Ok, Icon::Exclamation, 0, {}});
+    return false;
+  }
+  return true;
+}
+
+std::string ShellCommands::initialfolder() {
+  if (initdir_.empty()) initdir_ = s_.appFolder.string();
+  return initdir_;
+}
+
+void ShellCommands::newscan() {
+  if (!fileentries().newscan) return;
+  if (!machineusable(true)) return;
+  s_.flags.stopredraw = true;
+  const std::string remembered = s_.dataFileName;
+  const std::optional<std::string> chosen = s_.op.chooseSaveFile(
+      {"New Scan", kDataFilter, initialfolder(), s_.dataFileName, true});
+  if (!chosen) return;
+  s_.newscan.newscancancel = false;
+  if (chosen->empty()) return;
+  s_.dataFileName = *chosen;
+
+  s_.newscan.jogpower = -1;
+  s_.newscan.newscanjog = true;
+  // A jog dialog closed by a servo fault's Cancel is no place to go on from.
+  const bool closedByOperator = windows_.showjog();
+  if (!closedByOperator) s_.newscan.newscancancel = true;
+  if (!s_.newscan.newscancancel) windows_.showsettings();
+  if (s_.newscan.newscancancel)
+    s_.dataFileName = remembered;
+  else
+    rescan();
+  s_.newscan.newscanjog = false;
+}
+
+void ShellCommands::rescan() {
+  if (!fileentries().rescan) return;
+  if (!machineusable(true)) return;
+  s_.flags.stopredraw = true;
+  windows_.showpreview();
+  canvas_.clear();
+  RasterScan(s_.scanContext(status_, canvas_)).runscan(s_.dataFileName, scanAreaOf(s_.settings));
+}
+
+void ShellCommands::openscan() {
+  if (!fileentries().open) return;
+  s_.flags.stopredraw = true;
+  const std::optional<std::string> chosen =
+      s_.op.chooseOpenFile({"Open Scan", kDataFilter, initialfolder(), {}, false});
+  if (!chosen) return;
+  if (chosen->empty()) {
+    status_.showstatus("");
+    return;
+  }
+  BusyFlag busy(filebusy_);
+  s_.dataFileName = *chosen;
+  s_.flags.havedata = false;
+  RowHooks hooks;
+  hooks.opened = [this] { status_.showstatus("Reading..."); };
+  hooks.progress = [this](double f) { status_.showprogress(static_cast<float>(f)); };
+  hooks.events = &s_.events;
+  if (readScanFile(*chosen, s_.grid, s_.op, hooks)) {
+    // The full bar stays a moment, without letting events in.
+    s_.clock.pause(0.25);
+    status_.showprogress(0);
+    s_.flags.scanning = false;
+    s_.flags.havedata = true;
+    windows_.requestrefit();
+  }
+  status_.showstatus("");
+}
+
+void ShellCommands::saveas() {
+  if (!fileentries().save) return;
+  s_.flags.stopredraw = true;
+  const std::string& name = s_.dataFileName;
+  const std::string proposed = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
+  const std::optional<std::string> chosen =
+      s_.op.chooseSaveFile({"Save As", kExportFilter, initialfolder(), proposed, true});
+  if (!chosen) return;
+  const std::optional<ExportFormat> format = exportFormatFor(*chosen);
+  if (!format) return;
+
+  BusyFlag busy(filebusy_);
+  RowHooks hooks;
+  hooks.opened = [this] { status_.showstatus("Saving..."); };
+  hooks.progress = [this](double f) { status_.showprogress(static_cast<float>(f)); };
+  hooks.events = &s_.events;
+  std::string error;
+  if (!exportGrid(s_.grid, *format, *chosen, hooks, error)) {
+    // The old file, if any, is as it was.
+    s_.op.message({error, Buttons::Ok, Icon::Exclamation, 0, {}});
+    status_.showstatus("");
+    status_.showprogress(0);
+    return;
+  }
+  status_.showstatus("Saved " + lowercase(*chosen));
+  if (*format != ExportFormat::Bitmap) {
+    s_.clock.pause(0.5);
+    status_.showprogress(0);
+  }
+}
+
+void ShellCommands::setupmenu() {
+  s_.flags.stopredraw = true;
+  windows_.showsettings();
+}
+
+void ShellCommands::jogmenu() {
+  if (s_.flags.scanning) {
+    abortquestion();
+    return;
+  }
+  if (!machineusable(false)) return;
+  s_.flags.stopredraw = true;
+  s_.op.busyPointer(true);
+  windows_.showjog();
+}
+
+bool ShellCommands::queryclose() {
+  if (!s_.flags.scanning) return true;
+  abortquestion();
+  return false;
+}
+
+void ShellCommands::unload() {
+  s_.flags.stopredraw = true;
+  s_.shutdown();
+}
+
+}  // namespace qv

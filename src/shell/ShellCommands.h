@@ -1,0 +1,80 @@
+#pragma once
+
+#include <string>
+
+namespace qv {
+
+class PreviewCanvas;
+class Session;
+class ShellWindows;
+class StatusStrip;
+
+// The main window's commands without the window: the menus' enabling rules,
+// the abort question, New Scan and Re-Scan, Open Scan, Save As, Scan
+// Settings, Jog Machine and the closing of the program.
+//
+// Overlap: while a scan runs, or while a file is read or written, a command
+// that would start a scan, read a file into the grid or export the grid is
+// refused (its entry is disabled); the abort question still comes when the
+// File or Jog menu opens during a scan.
+class ShellCommands {
+ public:
+  ShellCommands(Session& session, ShellWindows& windows, StatusStrip& status,
+                PreviewCanvas& canvas);
+
+  // Which File entries can be chosen now.
+  struct FileMenu {
+    bool newscan = true;
+    bool rescan = false;
+    bool open = true;
+    bool save = false;
+  };
+  // The File menu opens: during a scan the abort question; otherwise
+  // `stopredraw`. Gives the entries' enabling.
+  FileMenu filemenu();
+  // The File entries' enabling without opening the menu (no question asked).
+  FileMenu fileentries() const;
+  // The View menu's zoom entries: a finished scan, a file read, or a scan
+  // running.
+  bool zoomenabled() const;
+
+  void newscan();
+  void rescan();
+  void openscan();
+  void saveas();
+  void setupmenu();
+  void jogmenu();
+
+  // "Are you sure you want to abort the scan?"; Yes sets `abortscan`.
+  void abortquestion();
+  // The main window is to close: refused during a scan (after the abort
+  // question).
+  bool queryclose();
+  // The main window closes: drives and outputs off, the card closed.
+  void unload();
+
+  // A file is being read or written (its event runs let other commands in).
+  bool filebusy() const { return filebusy_; }
+
+  // The filters of the file dialogs.
+  static constexpr const char* kDataFilter = "Quorvane Data File (*.dat)|*.dat";
+  static constexpr const char* kExportFilter =
+      "RAW Triangles File (*.RAW)|*.RAW|DXF File (*.DXF)|*.DXF|Bitmap File (*.BMP)|*.BMP|"
+      "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC";
+
+ private:
+  // The controller can move the machine; otherwise the operator is told why
+  // not. `forScan` also refuses drives left off after a declined re-enable.
+  bool machineusable(bool forScan);
+  // The first folder of the file dialogs.
+  std::string initialfolder();
+
+  Session& s_;
+  ShellWindows& windows_;
+  StatusStrip& status_;
+  PreviewCanvas& canvas_;
+  std::string initdir_;
+  bool filebusy_ = false;
+};
+
+}  // namespace qv
