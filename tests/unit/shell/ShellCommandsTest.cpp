@@ -1,0 +1,463 @@
+// The main window's commands without the window, on the simulated machine in
+// virtual time: the menus' enabling, the abort question, Open Scan, Save As,
+// New Scan and Re-Scan, and closing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "MachineFolder.h"
+#include "ScriptedOperator.h"
+#include "data/GridExport.h"
+#include "data/ScanFileReader.h"
+#include "jog/ProbeReadout.h"
+#include "jog/ZeroCommands.h"
+#include "platform/EventPump.h"
+#include "preview/PreviewCanvas.h"
+#include "scan/ScanPlan.h"
+#include "shell/Session.h"
+#include "shell/ShellCommands.h"
+#include "shell/ShellWindows.h"
+#include "shell/StartupProgress.h"
+#include "shell/StatusStrip.h"
+
+namespace qv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::MachineFolder;
+using test::ScriptedOperator;
+
+const fs::path kGolden = fs::path(QUORVANE_SOURCE_DIR) / "tests/unit/data/golden";
+constexpr char kAbort[] = "Are you sure you want to abort the scan?";
+
+class StatusRecord final : public StatusStrip {
+ public:
+  void showstatus(const std::string& text) override { texts.push_back(text); }
+  void showprogress(float f) override { progress.push_back(f); }
+  std::vector<std::string> texts;
+  std::vector<float> progress;
+};
+
+class HookedEvents final : public EventPump {
+ public:
+  void runPending() override {
+    if (hook) hook();
+  }
+  std::function<void()> hook;
+};
+
+// The dialogs and the preview as the commands see them: what each step does
+// is the test's to say.
+class WindowScript final : public ShellWindows {
+ public:
+  bool showjog() override {
+    calls.push_back("jog");
+    return jog ? jog() : true;
+  }
+  void showsettings() override {
+    calls.push_back("settings");
+    if (settings) settings();
+  }
+  void showpreview() override { calls.push_back("preview"); }
+  void requestrefit() override { calls.push_back("refit"); }
+  std::function<bool()> jog;
+  std::function<void()> settings;
+  std::vector<std::string> calls;
+};
+
+// A started program on the simulated machine.
+struct Shell {
+  explicit Shell(MachineFolder& folder)
+      : session(folder.path(), op, events, progress, {.virtualTime = true}),
+        commands(session, windows, status, canvas) {
+    session.startProbe();
+    session.startController();
+  }
+  // Zero ALL with the probe's reading, as the jog dialog makes it.
+  void zeroAll() {
+    MeasurementRecord r{};
+    const bool ok = session.probe.FifoReadMeasurement(r) != 0;
+    ZeroCommands(session.servo.homing, session.zero)
+        .zeroall(probeReadout(ok, r, session.probe.lensmin, session.probe.lensmax));
+  }
+  MessageBox scanInfo() const {
+    const ScanArea area = scanAreaOf(session.settings);
+    return {scanInfoText(planScan(area, session.settings)), Buttons::OkCancel, Icon::Information,
+            0, {}};
+  }
+
+  ScriptedOperator op;
+  HookedEvents events;
+  NoStartupProgress progress;
+  StatusRecord status;
+  NoPreview canvas;
+  WindowScript windows;
+  Session session;
+  ShellCommands commands;
+};
+
+TEST(ShellMenus, FileEntriesFollowTheDataFileNameAndTheScan) {
+  MachineFolder folder;
+  Shell shell(folder);
+  struct Case {
+    std::string name;
+    bool scanning;
+    bool rescanAndSave;
+    bool newAndOpen;
+  };
+  const Case cases[] = {{"", false, false, true},
+                        {"/tmp/a.dat", false, true, true},
+                        // While a scan runs nothing that starts a scan, reads into the
+                        // grid or exports a half-filled one can be chosen.
+                        {"/tmp/a.dat", true, false, false}};
+  for (const Case& c : cases) {
+    shell.session.dataFileName = c.name;
+    shell.session.flags.scanning = c.scanning;
+    shell.session.flags.stopredraw = false;
+    if (c.scanning) shell.op.expect(kAbort, Buttons::YesNo, Answer::No);
+    const ShellCommands::FileMenu m = shell.commands.filemenu();
+    shell.op.verifyDone();
+    EXPECT_EQ(m.rescan, c.rescanAndSave) << c.name << c.scanning;
+    EXPECT_EQ(m.save, c.rescanAndSave) << c.name << c.scanning;
+    EXPECT_EQ(m.newscan, c.newAndOpen);
+    EXPECT_EQ(m.open, c.newAndOpen);
+    // Opening the menu stops a redraw only when no scan runs.
+    EXPECT_EQ(shell.session.flags.stopredraw, !c.scanning);
+    EXPECT_FALSE(shell.session.flags.abortscan);
+  }
+}
+
+TEST(ShellMenus, TheAbortQuestionAndClosingDuringAScan) {
+  MachineFolder folder;
+  Shell shell(folder);
+  shell.session.flags.scanning = true;
+  const MessageBox question{kAbort, Buttons::YesNo, Icon::Question, 1, {}};
+  shell.op.expectBox(question, Answer::No);
+  EXPECT_FALSE(shell.commands.queryclose());
+  EXPECT_FALSE(shell.session.flags.abortscan);
+  shell.op.expectBox(question, Answer::Yes);
+  EXPECT_FALSE(shell.commands.queryclose()) << "the window stays while the scan ends its line";
+  EXPECT_TRUE(shell.session.flags.abortscan);
+  // The Jog menu asks the same and opens nothing.
+  shell.session.flags.abortscan = false;
+  shell.op.expectBox(question, Answer::Yes);
+  shell.commands.jogmenu();
+  EXPECT_TRUE(shell.session.flags.abortscan);
+  EXPECT_TRUE(shell.windows.calls.empty());
+  shell.session.flags.scanning = false;
+  EXPECT_TRUE(shell.commands.queryclose());
+  shell.op.verifyDone();
+}
+
+TEST(ShellMenus, ZoomEntriesNeedDataOrAScan) {
+  MachineFolder folder;
+  Shell shell(folder);
+  EXPECT_FALSE(shell.commands.zoomenabled());
+  shell.session.flags.scanning = true;
+  EXPECT_TRUE(shell.commands.zoomenabled());
+  shell.session.flags.scanning = false;
+  shell.session.flags.havedata = true;
+  EXPECT_TRUE(shell.commands.zoomenabled());
+}
+
+TEST(OpenScan, AGoodFileFillsTheGridAndAsksForARefit) {
+  MachineFolder folder;
+  Shell shell(folder);
+  const fs::path file = kGolden / "invalid_middle.dat";
+  shell.op.expectOpenFile(file.string());
+  shell.commands.openscan();
+  shell.op.verifyDone();
+  ASSERT_EQ(shell.op.fileChoices.size(), 1u);
+  EXPECT_EQ(shell.op.fileChoices[0].filter, "Quorvane Data File (*.dat)|*.dat");
+  EXPECT_EQ(shell.op.fileChoices[0].initialFolder, folder.path().string());
+  HeightGrid expected;
+  ASSERT_TRUE(readScanFile(file, expected, shell.op));
+  EXPECT_EQ(shell.session.grid.z, expected.z);
+  EXPECT_TRUE(shell.session.flags.havedata);
+  EXPECT_EQ(shell.session.dataFileName, file.string());
+  EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"refit"});
+  EXPECT_EQ(shell.status.texts, (std::vector<std::string>{"Reading...", ""}));
+  ASSERT_FALSE(shell.status.progress.empty());
+  EXPECT_EQ(shell.status.progress.back(), 0.0f);
+  EXPECT_EQ(shell.status.progress[shell.status.progress.size() - 2], 1.0f);
+  // Re-Scan and Save As now have a file to work with.
+  EXPECT_TRUE(shell.commands.fileentries().rescan);
+}
+
+TEST(OpenScan, ABadFileLeavesNoData) {
+  MachineFolder folder;
+  Shell shell(folder);
+  folder.write("cut.dat", "1\r\n1\r\n0.5\r\n0.5\r\n30\r\n3\r\n0.1\r\n");
+  shell.session.flags.havedata = true;
+  shell.op.expectOpenFile((folder / "cut.dat").string());
+  shell.op.expect("The was a problem reading the file.");
+  shell.commands.openscan();
+  shell.op.verifyDone();
+  EXPECT_FALSE(shell.session.flags.havedata);
+  EXPECT_FALSE(shell.commands.zoomenabled());
+  EXPECT_TRUE(shell.windows.calls.empty());
+  EXPECT_EQ(shell.status.texts.back(), "");
+}
+
+TEST(OpenScan, CancelChangesNothing) {
+  MachineFolder folder;
+  Shell shell(folder);
+  shell.session.dataFileName = "/tmp/kept.dat";
+  shell.op.expectOpenFile(std::nullopt);
+  shell.commands.openscan();
+  EXPECT_EQ(shell.session.dataFileName, "/tmp/kept.dat");
+  EXPECT_TRUE(shell.status.texts.empty());
+}
+
+TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
+  MachineFolder folder;
+  Shell shell(folder);
+  const fs::path data = kGolden / "invalid_middle.dat";
+  ASSERT_TRUE(readScanFile(data, shell.session.grid, shell.op));
+  shell.session.dataFileName = (folder / "Part7.dat").string();
+  struct Case {
+    const char* name;
+    ExportFormat format;
+  };
+  const Case cases[] = {{"Out.RAW", ExportFormat::Raw},    {"out.dxf", ExportFormat::Dxf},
+                        {"out.bmp", ExportFormat::Bitmap}, {"out.Stl", ExportFormat::Stl},
+                        {"out.doc", ExportFormat::AsciiTable}};
+  for (const Case& c : cases) {
+    shell.status.texts.clear();
+    shell.status.progress.clear();
+    const fs::path out = folder / c.name;
+    shell.op.expectSaveFile(out.string());
+    shell.commands.saveas();
+    shell.op.verifyDone();
+    const FileChoice& choice = shell.op.fileChoices.back();
+    EXPECT_EQ(choice.proposedName, (folder / "Part7").string());
+    EXPECT_EQ(choice.filter, ShellCommands::kExportFilter);
+    EXPECT_TRUE(choice.overwritePrompt);
+    const fs::path reference = folder / (std::string("ref_") + c.name);
+    std::string error;
+    ASSERT_TRUE(exportGrid(shell.session.grid, c.format, reference, {}, error)) << error;
+    EXPECT_EQ(test::readFile(out), test::readFile(reference)) << c.name;
+    std::string lower = out.string();
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(shell.status.texts, (std::vector<std::string>{"Saving...", "Saved " + lower}));
+    // The bar is emptied after a pause, except after a bitmap.
+    ASSERT_FALSE(shell.status.progress.empty());
+    EXPECT_EQ(shell.status.progress.back(), c.format == ExportFormat::Bitmap ? 1.0f : 0.0f)
+        << c.name;
+    EXPECT_EQ(shell.session.dataFileName, (folder / "Part7.dat").string());
+  }
+}
+
+TEST(SaveAs, AnUnknownEndingWritesNothingAndSaysNothing) {
+  MachineFolder folder;
+  Shell shell(folder);
+  ASSERT_TRUE(readScanFile(kGolden / "two_by_two.dat", shell.session.grid, shell.op));
+  shell.session.dataFileName = (folder / "a.dat").string();
+  shell.op.expectSaveFile((folder / "a.txt").string());
+  shell.commands.saveas();
+  shell.op.verifyDone();
+  EXPECT_FALSE(fs::exists(folder / "a.txt"));
+  EXPECT_TRUE(shell.status.texts.empty());
+}
+
+TEST(SaveAs, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
+  MachineFolder folder;
+  Shell shell(folder);
+  ASSERT_TRUE(readScanFile(kGolden / "two_by_two.dat", shell.session.grid, shell.op));
+  shell.session.dataFileName = (folder / "a.dat").string();
+  const fs::path out = folder / "missing" / "a.doc";
+  shell.op.expectSaveFile(out.string());
+  shell.op.expect("Could not write " + out.string() + ": No such file or directory");
+  shell.commands.saveas();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.status.texts.back(), "");
+}
+
+// New Scan up to the step that is cancelled: the data file name is the old
+// one again, and the file chosen is untouched.
+TEST(NewScan, CancelInAnyStepRestoresTheNameAndTouchesNoFile) {
+  struct Case {
+    const char* what;
+    bool cancelJog, cancelSettings, jogAborted;
+    std::vector<std::string> calls;
+  };
+  const std::vector<Case> cases = {
+      {"jog dialog", true, false, false, {"jog"}},
+      {"settings dialog", false, true, false, {"jog", "settings"}},
+      {"jog closed by a fault", false, false, true, {"jog"}},
+  };
+  for (const Case& c : cases) {
+    MachineFolder folder;
+    Shell shell(folder);
+    folder.write("old.dat", "kept");
+    shell.session.dataFileName = (folder / "before.dat").string();
+    shell.op.expectSaveFile((folder / "old.dat").string());
+    shell.windows.jog = [&] {
+      EXPECT_TRUE(shell.session.newscan.newscanjog);
+      EXPECT_EQ(shell.session.newscan.jogpower, -1);
+      if (c.cancelJog) shell.session.newscan.newscancancel = true;
+      return !c.jogAborted;
+    };
+    shell.windows.settings = [&] {
+      if (c.cancelSettings) shell.session.newscan.newscancancel = true;
+    };
+    shell.commands.newscan();
+    shell.op.verifyDone();
+    EXPECT_EQ(shell.windows.calls, c.calls) << c.what;
+    EXPECT_EQ(shell.session.dataFileName, (folder / "before.dat").string()) << c.what;
+    EXPECT_EQ(folder.read("old.dat"), "kept") << c.what;
+    EXPECT_FALSE(shell.session.newscan.newscanjog);
+    EXPECT_EQ(shell.op.fileChoices[0].filter, "Quorvane Data File (*.dat)|*.dat");
+    EXPECT_TRUE(shell.op.fileChoices[0].overwritePrompt);
+  }
+}
+
+TEST(NewScan, CancelInTheFileDialogChangesNothing) {
+  MachineFolder folder;
+  Shell shell(folder);
+  shell.session.newscan.newscancancel = true;
+  shell.op.expectSaveFile(std::nullopt);
+  shell.commands.newscan();
+  EXPECT_TRUE(shell.windows.calls.empty());
+  EXPECT_TRUE(shell.session.newscan.newscancancel) << "left as it was";
+  EXPECT_TRUE(shell.session.dataFileName.empty());
+}
+
+// The whole road: the file, the corner zeroed in the jog step, the settings
+// confirmed, the preview shown and the scan made; then Re-Scan writes the same
+// file again.
+TEST(NewScan, ScansIntoTheChosenFileAndReScanRepeatsIt) {
+  MachineFolder folder;
+  Shell shell(folder);
+  const fs::path file = folder / "relief.dat";
+  shell.op.expectSaveFile(file.string());
+  shell.windows.jog = [&] {
+    shell.zeroAll();
+    return true;
+  };
+  shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+  shell.commands.newscan();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.windows.calls, (std::vector<std::string>{"jog", "settings", "preview"}));
+  EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+  EXPECT_EQ(shell.session.dataFileName, file.string());
+  HeightGrid written;
+  ASSERT_TRUE(readScanFile(file, written, shell.op));
+  EXPECT_EQ(written.gridrows, shell.session.grid.gridrows);
+  EXPECT_GT(written.gridrows, 1);
+
+  // Re-Scan asks nothing but the scan information, from where the machine stands.
+  const auto before = fs::last_write_time(file);
+  shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+  shell.commands.rescan();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+  EXPECT_GE(fs::last_write_time(file), before);
+}
+
+TEST(NewScan, ClosingDuringTheScanAsksAndTheYesEndsItAfterItsLine) {
+  MachineFolder folder;
+  Shell shell(folder);
+  shell.zeroAll();
+  shell.session.dataFileName = (folder / "a.dat").string();
+  shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+  shell.op.expect(kAbort, Buttons::YesNo, Answer::No);
+  shell.op.expect(kAbort, Buttons::YesNo, Answer::Yes);
+  int asked = 0;
+  std::vector<bool> closed;
+  shell.events.hook = [&] {
+    if (shell.session.flags.scanning && shell.session.scanState.lastrow >= 1 && asked < 2) {
+      ++asked;
+      closed.push_back(shell.commands.queryclose());
+    }
+  };
+  shell.commands.rescan();
+  shell.op.verifyDone();
+  EXPECT_EQ(closed, (std::vector<bool>{false, false}));
+  EXPECT_EQ(shell.status.texts.back(), "Scan Interrupted");
+  EXPECT_FALSE(shell.session.flags.scanning);
+  EXPECT_TRUE(shell.commands.queryclose()) << "a second close closes";
+}
+
+// Without a controller nothing may move the machine: the commands say why,
+// and the exit writes no port of a card that never opened.
+TEST(ShellRefusals, WithoutAControllerJogAndScansAreRefused) {
+  struct Case {
+    const char* what;
+    std::initializer_list<std::string> sim;
+    const char* address;
+    const char* startupMessage;  // answered Cancel
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"controller address",
+       {},
+       "300",
+       nullptr,
+       "The servo card is not in use (\"Controller Address\" in scan.cfg is not 0), so the "
+       "machine cannot be jogged or scanned with."},
+      {"controller power off",
+       {"Fault power off = True"},
+       "0",
+       "Error communicating with the servo controller\r\n"
+       "Make sure the controller power is turned on. ",
+       "The servo controller could not be started (see the message at start-up), so the "
+       "machine cannot be jogged or scanned with.  Check the controller and its power, then "
+       "restart Quorvane."},
+  };
+  for (const Case& c : cases) {
+    MachineFolder folder(c.sim);
+    std::string cfg = folder.read("scan.cfg");
+    const std::string key = "Controller Address = 0";
+    const auto at = cfg.find(key);
+    ASSERT_NE(at, std::string::npos);
+    cfg.replace(at, key.size(), std::string("Controller Address = ") + c.address);
+    folder.write("scan.cfg", cfg);
+    ScriptedOperator op;
+    if (c.startupMessage) op.expect(c.startupMessage, Buttons::RetryCancel, Answer::Cancel);
+    HookedEvents events;
+    NoStartupProgress progress;
+    StatusRecord status;
+    NoPreview canvas;
+    WindowScript windows;
+    Session session(folder.path(), op, events, progress, {.virtualTime = true});
+    ShellCommands commands(session, windows, status, canvas);
+    session.startProbe();
+    EXPECT_FALSE(session.startController()) << c.what;
+    op.verifyDone();
+    session.dataFileName = (folder / "a.dat").string();
+    for (int k = 0; k < 3; ++k) op.expect(c.refusal);
+    commands.jogmenu();
+    commands.newscan();
+    commands.rescan();
+    op.verifyDone();
+    EXPECT_TRUE(windows.calls.empty()) << c.what;
+    EXPECT_EQ(session.cardOpen(), c.address == std::string("0")) << c.what;
+  }
+}
+
+// After a declined re-enable the drives are off and the waits no longer look
+// for faults: a scan would run on dead drives. The jog dialog is where the
+// controller is switched on again.
+TEST(ShellRefusals, DrivesLeftOffRefuseScansButNotTheJogDialog) {
+  MachineFolder folder;
+  Shell shell(folder);
+  shell.session.servo.state.abortflag = true;
+  shell.session.dataFileName = (folder / "a.dat").string();
+  const char* off =
+      "The controller was switched off after a servo fault and has not been re-enabled.  Open "
+      "Jog Machine and re-enable it before scanning.";
+  shell.op.expect(off).expect(off);
+  shell.commands.newscan();
+  shell.commands.rescan();
+  shell.commands.jogmenu();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"jog"});
+  EXPECT_FALSE(fs::exists(folder / "a.dat"));
+}
+
+}  // namespace
+}  // namespace qv
