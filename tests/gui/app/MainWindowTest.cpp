@@ -1,0 +1,216 @@
+// The main window as a user meets it: start-up with its progress box, the
+// menus, the status strip and closing, on the simulated machine.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "MachineFolder.h"
+#include "ScriptedOperator.h"
+#include "app/MainWindow.h"
+#include "app/StartupProgressBox.h"
+#include "app/StatusStripWidget.h"
+#include "jog/ProbeReadout.h"
+#include "jog/ZeroCommands.h"
+#include "scan/ScanPlan.h"
+#include "shell/Session.h"
+
+namespace qv {
+namespace {
+
+using test::MachineFolder;
+using test::ScriptedOperator;
+
+constexpr char kAbort[] = "Are you sure you want to abort the scan?";
+
+QStringList captions(const QMenu* menu) {
+  QStringList out;
+  for (const QAction* a : menu->actions()) out << (a->isSeparator() ? "-" : a->text());
+  return out;
+}
+
+TEST(MainWindowMenus, CaptionsAsStoredWithEveryEntryBetweenSeparators) {
+  MachineFolder folder;
+  ScriptedOperator op;
+  MainWindow w(folder.path(), op, {.virtualTime = true});
+  w.start();
+  struct Case {
+    const char* name;
+    QString caption;
+    QStringList entries;
+  };
+  const Case cases[] = {
+      {"filemenu",
+       "       &File         ",
+       {"-", "&New Scan", "-", "&Re-Scan", "-", "&Open Scan", "-", "Save &As", "-", "E&xit", "-"}},
+      {"setuptopmenu", "       Set&up        ", {"-", "&Scan Settings", "-"}},
+      {"jogtopmenu", "       &Jog         ", {"-", "&Jog Machine", "-"}},
+      {"viewmenu",
+       "      &View       ",
+       {"-", "&Scan Preview", "-", "Zoom &In", "-", "Zoom &Out", "-", "Zoom &Fit", "-",
+        "I&sometric", "-"}},
+  };
+  QStringList order;
+  for (const QAction* a : w.menuBar()->actions()) order << a->text();
+  ASSERT_EQ(order.size(), 4);
+  for (size_t k = 0; k < 4; ++k) {
+    const Case& c = cases[k];
+    const QMenu* m = w.menu(c.name);
+    ASSERT_NE(m, nullptr) << c.name;
+    EXPECT_EQ(order[static_cast<int>(k)], c.caption) << "blanks kept, order kept";
+    EXPECT_EQ(m->title(), c.caption);
+    EXPECT_EQ(captions(m), c.entries) << c.name;
+  }
+  EXPECT_EQ(w.objectName(), "MDIForm1");
+}
+
+TEST(MainWindowMenus, FileAndViewEnablingWhenTheyOpen) {
+  MachineFolder folder;
+  ScriptedOperator op;
+  MainWindow w(folder.path(), op, {.virtualTime = true});
+  w.start();
+  auto open = [&](const char* name) { emit w.menu(name)->aboutToShow(); };
+  open("filemenu");
+  EXPECT_TRUE(w.entry("scanmenu")->isEnabled());
+  EXPECT_TRUE(w.entry("openmenu")->isEnabled());
+  EXPECT_FALSE(w.entry("rescanmenu")->isEnabled());
+  EXPECT_FALSE(w.entry("savemenu")->isEnabled());
+  open("viewmenu");
+  EXPECT_TRUE(w.entry("viewscanpreviewmenu")->isEnabled());
+  for (const char* z : {"viewzoominmenu", "viewzoomoutmenu", "viewzoom100menu", "viewisometricmenu"})
+    EXPECT_FALSE(w.entry(z)->isEnabled()) << z;
+
+  w.session().dataFileName = (folder / "a.dat").string();
+  w.session().flags.havedata = true;
+  open("filemenu");
+  EXPECT_TRUE(w.entry("rescanmenu")->isEnabled());
+  EXPECT_TRUE(w.entry("savemenu")->isEnabled());
+  open("viewmenu");
+  for (const char* z : {"viewzoominmenu", "viewzoomoutmenu", "viewzoom100menu", "viewisometricmenu"})
+    EXPECT_TRUE(w.entry(z)->isEnabled()) << z;
+
+  // During a scan the File menu asks first and offers nothing that would
+  // start a scan, read a file or export.
+  w.session().flags.scanning = true;
+  op.expect(kAbort, Buttons::YesNo, Answer::No);
+  open("filemenu");
+  op.verifyDone();
+  for (const char* e : {"scanmenu", "rescanmenu", "openmenu", "savemenu"})
+    EXPECT_FALSE(w.entry(e)->isEnabled()) << e;
+  EXPECT_TRUE(w.entry("exitmenu")->isEnabled());
+  w.session().flags.scanning = false;
+}
+
+TEST(StatusStrip, ShowProgressClampsAndRepaintsOnlyWhenTheBarChanges) {
+  StatusStripWidget strip;
+  struct Case {
+    float fraction;
+    int width;  // pixels: fraction x (1905 - 15) twips
+    const char* percent;
+  };
+  const Case cases[] = {
+      {-0.5f, 0, ""}, {0.0f, 0, ""}, {0.37f, 47, "37%"}, {1.0f, 126, "100%"}, {1.7f, 126, "100%"}};
+  std::vector<int> repaints;
+  for (const Case& c : cases) {
+    strip.showprogress(c.fraction);
+    EXPECT_EQ(strip.barWidth(), c.width) << c.fraction;
+    EXPECT_EQ(strip.percent().toStdString(), c.percent) << c.fraction;
+    repaints.push_back(strip.percentRepaints());
+  }
+  // From the 1-pixel start: -0.5 changes the bar, 0 does not, 0.37 and 1 do, 1.7 does not.
+  EXPECT_EQ(repaints, (std::vector<int>{1, 1, 2, 3, 3}));
+  strip.showstatus("Reading...");
+  EXPECT_EQ(strip.message(), "Reading...");
+}
+
+// Start-up as the probe and the controller answer.
+TEST(MainWindowStartup, ProgressBoxAndCaptionFollowTheProbeAndTheController) {
+  struct Case {
+    const char* what;
+    std::initializer_list<std::string> sim;
+    const char* scanport;
+    const char* message;
+    int square;
+    std::uint32_t colour;
+    const char* captionEnd;
+    bool cardOpen;
+  };
+  const Case cases[] = {
+      {"no probe answers", {"Fault probe silent = True"}, "0",
+       "Could not Auto-detect laser controller.  Make sure it is powered and connected.", 495,
+       0x000080FF, "     Parallel Scanner", true},
+      {"ethernet probe", {}, "1", nullptr, 2535, 0x0000C000, "     Ethernet Scanner", true},
+  };
+  for (const Case& c : cases) {
+    MachineFolder folder(c.sim, c.scanport);
+    ScriptedOperator op;
+    if (c.message) op.expect(c.message);
+    MainWindow w(folder.path(), op, {.virtualTime = true});
+    w.start();
+    op.verifyDone();
+    EXPECT_EQ(w.progressBox()->squareTwips(), c.square) << c.what;
+    EXPECT_EQ(w.progressBox()->colour(), c.colour) << c.what;
+    EXPECT_EQ(w.progressBox()->label(), "Initializing CNC");
+    EXPECT_FALSE(w.progressBox()->isVisible());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QString("Quorvane v1.0") + c.captionEnd) << c.what;
+    EXPECT_EQ(w.session().cardOpen(), c.cardOpen);
+    EXPECT_FALSE(op.busy) << "the normal pointer is back";
+  }
+}
+
+TEST(MainWindowStartup, ANonZeroControllerAddressOpensNoCardAndSaysNothing) {
+  MachineFolder folder;
+  std::string cfg = folder.read("scan.cfg");
+  cfg.replace(cfg.find("Controller Address = 0"), 22, "Controller Address = 300");
+  folder.write("scan.cfg", cfg);
+  ScriptedOperator op;
+  MainWindow w(folder.path(), op, {.virtualTime = true});
+  w.start();
+  op.verifyDone();
+  EXPECT_FALSE(w.session().cardOpen());
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+}
+
+// Closing during a scan: No changes nothing, Yes ends the scan after its line
+// and the window stays; a second close then closes.
+TEST(MainWindowClosing, DuringAScanTheQuestionThenASecondClose) {
+  MachineFolder folder;
+  ScriptedOperator op;
+  MainWindow w(folder.path(), op, {.virtualTime = true});
+  w.start();
+  Session& s = w.session();
+  MeasurementRecord r{};
+  const bool read = s.probe.FifoReadMeasurement(r) != 0;
+  ZeroCommands(s.servo.homing, s.zero).zeroall(probeReadout(read, r, s.probe.lensmin, s.probe.lensmax));
+  s.dataFileName = (folder / "a.dat").string();
+  const ScanArea area = scanAreaOf(s.settings);
+  op.expectBox({scanInfoText(planScan(area, s.settings)), Buttons::OkCancel, Icon::Information, 0, {}},
+               Answer::Ok);
+  op.expect(kAbort, Buttons::YesNo, Answer::No);
+  op.expect(kAbort, Buttons::YesNo, Answer::Yes);
+  std::vector<bool> visibleAfter;
+  // The closes arrive while the scan lets events run, one per event run.
+  QTimer::singleShot(0, &w, [&] {
+    w.close();
+    visibleAfter.push_back(w.isVisible());
+    QTimer::singleShot(0, &w, [&] {
+      w.close();
+      visibleAfter.push_back(w.isVisible());
+    });
+  });
+  w.entry("rescanmenu")->trigger();
+  op.verifyDone();
+  EXPECT_EQ(visibleAfter, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(s.flags.scanning);
+  EXPECT_TRUE(s.cardOpen());
+  w.close();
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(s.cardOpen()) << "drives and outputs off, the card closed";
+}
+
+}  // namespace
+}  // namespace qv
