@@ -127,9 +127,15 @@ void MainWindow::start() {
 
   // 7: the window, then the progress box from the window's middle. Where no
   // window manager maximises it (a bare X server) it still fills the screen.
-  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   showMaximized();
   events_.runPending();
+  if (const QScreen* screen = this->screen()) {
+    const QRect all = screen->availableGeometry();
+    if (frameGeometry().width() < all.width() && frameGeometry().height() < all.height()) {
+      setGeometry(all);
+      events_.runPending();
+    }
+  }
   const QRect frame = frameGeometry();
   progress_->move(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2);
   op_.busyPointer(true);

@@ -13,7 +13,7 @@ StartupProgressBox::StartupProgressBox(QWidget* parent)
   setWindowTitle("Quorvane");
   // 2865 x 1050 twips with its caption and border: the client area is what
   // remains of it.
-  setFixedSize(px(2865 - 60), px(1050 - 330));
+  setFixedSize(px(2865 - 60), px(1050 - 285));
 
   label_ = new QLabel("Initializing Scanner", this);
   label_->setObjectName("Label1");
