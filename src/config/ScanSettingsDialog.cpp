@@ -13,13 +13,17 @@ namespace qv {
 namespace {
 
 // The form is laid out in twips, 15 to a pixel.
-constexpr int px(int twips) { return twips / 15; }
+constexpr int px(int twips) {
+  return twips / 15;
+}
 
 void place(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(px(left), px(top), px(width), px(height));
 }
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
+QString qs(const std::string& s) {
+  return QString::fromStdString(s);
+}
 
 // One tab's grid: rows of 450 twips; two columns on the Advanced tab.
 constexpr int kRowTop = 300;
@@ -32,8 +36,7 @@ struct ColumnGeometry {
 
 ColumnGeometry columnGeometry(SettingsTab tab, int column) {
   if (tab != SettingsTab::Advanced) return {240, 1800, 2160, 1335};
-  return column == 0 ? ColumnGeometry{120, 1080, 1230, 1050}
-                     : ColumnGeometry{2460, 1560, 4050, 1050};
+  return column == 0 ? ColumnGeometry{120, 1140, 1290, 900} : ColumnGeometry{2340, 1740, 4110, 900};
 }
 
 constexpr const char* kTabTitles[] = {"Scan Area", "Laser", "Speeds", "Advanced"};
@@ -151,6 +154,11 @@ void ScanSettingsDialog::buildLaserControls(QWidget* tab) {
   combo1_ = new QComboBox(tab);
   combo1_->setObjectName("Combo1");
   place(combo1_, 2160, 1260, 2880, 330);
+  // The file's lens text stands in the list while no item is chosen; it is
+  // a value, not a hint, so it is drawn as one.
+  QPalette pal = combo1_->palette();
+  pal.setColor(QPalette::PlaceholderText, pal.color(QPalette::Text));
+  combo1_->setPalette(pal);
 
   auto* frame = new QGroupBox("Lens Data", tab);
   frame->setObjectName("Frame1");
@@ -184,7 +192,9 @@ void ScanSettingsDialog::showLensState() {
   for (int i = 0; i < 3; ++i) label2_[i]->setText(qs(editor_.lensData()[i]));
 }
 
-void ScanSettingsDialog::showWarning() { label3_->setText(qs(editor_.warning())); }
+void ScanSettingsDialog::showWarning() {
+  label3_->setText(qs(editor_.warning()));
+}
 
 void ScanSettingsDialog::checksettings() {
   editor_.checksettings();

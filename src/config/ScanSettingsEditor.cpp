@@ -58,15 +58,23 @@ constexpr const char* kBothDirectionsKey = "Scan in both directions";
 
 }  // namespace
 
-const std::array<SettingsField, kSettingsBoxCount>& settingsFields() { return kFields; }
+const std::array<SettingsField, kSettingsBoxCount>& settingsFields() {
+  return kFields;
+}
 
 ScanSettingsEditor::ScanSettingsEditor(const ScanSettingsContext& context) : c_(context) {}
 
-bool ScanSettingsEditor::scanning() const { return c_.flags.scanning; }
+bool ScanSettingsEditor::scanning() const {
+  return c_.flags.scanning;
+}
 
-bool ScanSettingsEditor::probeUsable() const { return c_.probe.probeok && !scanning(); }
+bool ScanSettingsEditor::probeUsable() const {
+  return c_.probe.probeok && !scanning();
+}
 
-std::string ScanSettingsEditor::path() const { return scanCfgPath(c_.appFolder); }
+std::string ScanSettingsEditor::path() const {
+  return scanCfgPath(c_.appFolder);
+}
 
 void ScanSettingsEditor::load() {
   lensloading_ = true;
@@ -203,7 +211,9 @@ void ScanSettingsEditor::cancel() {
   putLensBack();
 }
 
-void ScanSettingsEditor::closeBox() { putLensBack(); }
+void ScanSettingsEditor::closeBox() {
+  putLensBack();
+}
 
 void ScanSettingsEditor::putLensBack() {
   // A lens picked only to look at its range must not stay active behind the

@@ -12,6 +12,8 @@ std::string trimTrailingBlanks(const std::string& text) {
   return b == std::string::npos ? std::string() : text.substr(0, b + 1);
 }
 
-std::string trimBlanks(const std::string& text) { return trimLeadingBlanks(trimTrailingBlanks(text)); }
+std::string trimBlanks(const std::string& text) {
+  return trimLeadingBlanks(trimTrailingBlanks(text));
+}
 
 }  // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <filesystem>
 #include <sys/types.h>
+
+#include <filesystem>
 
 namespace qv::test {
 

@@ -34,8 +34,9 @@ struct ScanSettingsRig {
   }
 
   ScanSettingsContext context() {
-    return {folder.path(), settings, probe, flags, newScan, op,
-            [this](const std::string& text) { caption = text; }};
+    return {folder.path(), settings, probe, flags, newScan, op, [this](const std::string& text) {
+              caption = text;
+            }};
   }
 
   std::string scanCfg() const { return folder.read("scan.cfg"); }

@@ -25,7 +25,9 @@ W* child(QWidget& dialog, const QString& name) {
   return w;
 }
 
-QLineEdit* box(QWidget& d, int index) { return child<QLineEdit>(d, QString("text1_%1").arg(index)); }
+QLineEdit* box(QWidget& d, int index) {
+  return child<QLineEdit>(d, QString("text1_%1").arg(index));
+}
 std::string labelText(QWidget& d, const QString& name) {
   return child<QLabel>(d, name)->text().toStdString();
 }

@@ -64,8 +64,8 @@ TEST(ScanSettingsEditor, LoadingShowsTheFileAndItsPowerParts) {
 }
 
 TEST(ScanSettingsEditor, MissingShownKeysAreReportedAndTheLensTwice) {
-  ScanSettingsRig rig(withoutLine(withoutLine(defaultScanCfg("1"), "Jog speed = 250"),
-                                  "Lens = f = 250"));
+  ScanSettingsRig rig(
+      withoutLine(withoutLine(defaultScanCfg("1"), "Jog speed = 250"), "Lens = f = 250"));
   const std::string path = scanCfgPath(rig.folder.path());
   rig.op.expect("Config problem: " + path + " Jog Speed")
       .expect("Config problem: " + path + " Lens")
@@ -122,8 +122,7 @@ TEST(ScanSettingsEditor, WarningsFollowSpeedAndResolution) {
       {"0.01", "0.01", "700", "400", ""},      // slower than 420, still 666.7 a second
       {"0.0002", "0.01", "700", "650", fine},  // whatever the speed
       {"0.0002", "0.01", "700", "100", fine},  // replaces the speed warning
-      {"0.01", "0.0001", "700", "650", fine},
-      {"0.0003", "0.0003", "700", "650", ""},
+      {"0.01", "0.0001", "700", "650", fine}, {"0.0003", "0.0003", "700", "650", ""},
       {"0.01", "0.01", "abc", " 1,5", ""},  // no rate asked for: nothing needed
   };
   ScanSettingsRig rig;
@@ -212,8 +211,8 @@ TEST(ScanSettingsEditor, TheLensListComesFromTheProbeFromLensTwo) {
   ScanSettingsRig rig("Lens=F=100f = 100\r\n" + defaultScanCfg("1"), machine);
   rig.startProbe();
   ScanSettingsEditor e = opened(rig);
-  EXPECT_EQ(e.lensItems(), (std::vector<std::string>{"F=100f = 100", "F=250f = 250",
-                                                     "F=500f = 500", "F=1000f = 1000"}));
+  EXPECT_EQ(e.lensItems(), (std::vector<std::string>{"F=100f = 100", "F=250f = 250", "F=500f = 500",
+                                                     "F=1000f = 1000"}));
   // The file's text names the first item: it is chosen and its lens made active.
   EXPECT_EQ(e.selectedLens(), 0);
   EXPECT_EQ(e.lensData(), (std::array<std::string, 3>{"Lens Number: 2", "Min Distance: 25.5mm",
