@@ -24,12 +24,14 @@ std::string lines(std::initializer_list<const char*> items) {
   return s;
 }
 
-void writeOrReport(Operator& op, const std::filesystem::path& file, const std::string& text) {
-  std::string error;
-  if (!replaceFile(file, text, error)) op.tell("Could not write " + error);
-}
-
 }  // namespace
+
+bool writeOrReport(Operator& op, const std::filesystem::path& file, const std::string& text) {
+  std::string error;
+  if (replaceFile(file, text, error)) return true;
+  op.tell("Could not write " + error);
+  return false;
+}
 
 std::string defaultScanCfg(const std::string& scanportText) {
   return lines({"x Size = 0.3", "y Size = 0.3", "x Resolution = 0.01", "y Resolution = 0.01",

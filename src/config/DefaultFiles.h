@@ -18,6 +18,10 @@ std::string controlCfgPath(const std::filesystem::path& appFolder);
 std::string defaultScanCfg(const std::string& scanportText);
 std::string defaultControlCfg();
 
+// Replaces a settings file through a temporary one; when that fails the old
+// file stays as it was and the operator is told why.
+bool writeOrReport(Operator& op, const std::filesystem::path& file, const std::string& text);
+
 // Recreate a missing file, asking the operator what the defaults depend on.
 void makescancfg(const std::filesystem::path& appFolder, Operator& op);
 void makecontrolcfg(const std::filesystem::path& appFolder, Operator& op);

@@ -41,6 +41,10 @@ std::int32_t parseScanport(const std::string& value) {
   return static_cast<std::int32_t>(roundhalfeven(v));
 }
 
+std::int16_t int16Setting(const std::string& value) {
+  return static_cast<std::int16_t>(roundhalfeven(std::clamp(val(value), -32768.0, 32767.0)));
+}
+
 namespace {
 
 // Fills the settings through `read` (key, quiet -> value text); `problem`
@@ -70,14 +74,11 @@ void fillScanSettings(const std::function<std::string(const char*, bool)>& read,
   s.m3HomeBackoff = number("M3 Home Backoff");
   s.m4HomeBackoff = number("M4 Home Backoff");
 
-  auto int16 = [](double v) {
-    return static_cast<std::int16_t>(roundhalfeven(std::clamp(v, -32768.0, 32767.0)));
-  };
-  s.m1BacklashComp = int16(val(read("M1 Backlash Comp", true)));
-  s.m2BacklashComp = int16(val(read("M2 Backlash Comp", true)));
+  s.m1BacklashComp = int16Setting(read("M1 Backlash Comp", true));
+  s.m2BacklashComp = int16Setting(read("M2 Backlash Comp", true));
   s.axisLayout = -1;
 
-  const std::int16_t lens = int16(val(read("Lens Number", false)));
+  const std::int16_t lens = int16Setting(read("Lens Number", false));
   if (lens < 0 || lens > 255) {
     // The probe takes the lens index as a byte.
     problem("Lens Number");

@@ -52,6 +52,9 @@ ScanSettings defaultScanSettings();
 
 // scan.cfg's "Scan Axis 1"/"Scan Axis 2" texts: "X" 1, "Y" 0, "Z" 2, "A" 3.
 std::int16_t scanAxisMotor(const std::string& value, std::int16_t fallback);
+// A value text read as a 16-bit integer setting: halves to the even
+// neighbour, saturating at the type's range.
+std::int16_t int16Setting(const std::string& value);
 // scan.cfg's "scanport" rule.
 std::int32_t parseScanport(const std::string& value);
 

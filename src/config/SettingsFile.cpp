@@ -4,18 +4,12 @@
 #include <sstream>
 
 #include "platform/Operator.h"
+#include "text/Blanks.h"
 #include "text/Lowercase.h"
 
 namespace qv {
 
 namespace {
-
-std::string trimBlanks(const std::string& s) {
-  const size_t a = s.find_first_not_of(' ');
-  if (a == std::string::npos) return {};
-  const size_t b = s.find_last_not_of(' ');
-  return s.substr(a, b - a + 1);
-}
 
 // Checks one line; true (with the value) when its key is the wanted one.
 bool matchLine(std::string line, const std::string& wantedLower, std::string& value) {

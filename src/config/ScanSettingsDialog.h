@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+#include "config/ScanSettingsEditor.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace qv {
+
+// The Scan Settings dialog ("Setup"): the scan.cfg values on four tabs, the
+// probe's lenses, the warning line. The rules live in ScanSettingsEditor;
+// this form shows its state and hands every change to it. Each opening is a
+// new dialog that loads the file afresh; run it with exec().
+class ScanSettingsDialog final : public QDialog {
+  Q_OBJECT
+
+ public:
+  ScanSettingsDialog(const ScanSettingsContext& context, QWidget* parent = nullptr);
+
+  // Runs the warning check on the boxes as they stand.
+  void checksettings();
+
+  const ScanSettingsEditor& editor() const { return editor_; }
+
+  // The close box and Escape: nothing is written, New Scan is not cancelled.
+  void reject() override;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  QWidget* buildTab(SettingsTab tab);
+  void buildLaserControls(QWidget* tab);
+  void showLensState();
+  void showWarning();
+  void onOk();
+  void onCancel();
+
+  ScanSettingsEditor editor_;
+  bool activated_ = false;
+  QTabWidget* tabs_ = nullptr;
+  std::array<QLineEdit*, kSettingsBoxCount> text1_{};
+  QLineEdit* finepower_ = nullptr;
+  QComboBox* combo1_ = nullptr;
+  std::array<QLabel*, 3> label2_{};
+  QCheckBox* check1_ = nullptr;
+  QLabel* label3_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QPushButton* command2_ = nullptr;
+};
+
+}  // namespace qv
