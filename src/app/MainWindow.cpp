@@ -11,6 +11,7 @@
 #include "app/StartupProgressBox.h"
 #include "app/StatusStripWidget.h"
 #include "app/Twips.h"
+#include "config/ScanSettingsDialog.h"
 #include "preview/PreviewCanvas.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
@@ -183,7 +184,16 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::showjog() { return true; }
-void MainWindow::showsettings() {}
+void MainWindow::showsettings() {
+  Session& s = *session_;
+  const ScanSettingsContext context{s.appFolder, s.settings, s.probe, s.flags, s.newscan, op_,
+                                    [this](const std::string& caption) {
+                                      session_->setCaption(caption);
+                                      setWindowTitle(QString::fromStdString(caption));
+                                    }};
+  ScanSettingsDialog dialog(context, this);
+  dialog.exec();
+}
 void MainWindow::showpreview() {}
 void MainWindow::requestrefit() {}
 
