@@ -98,6 +98,9 @@ JogDialog::JogDialog(const JogContext& context, QWidget* parent)
   controller_.load();
   lensMin_->setText(QString::fromStdString(controller_.lensMinText()));
   lensMax_->setText(QString::fromStdString(controller_.lensMaxText()));
+  // The readouts are filled before the first tick.
+  showPositions();
+  showProbe();
   positionTimer_->start();
   probeTimer_->start();
 }
@@ -292,9 +295,11 @@ void JogDialog::build() {
   probeTimer_->setInterval(50);
   connect(probeTimer_, &QTimer::timeout, this, &JogDialog::showProbe);
 
-  // Key preview: the form sees every key and mouse release first.
+  // Key preview: the form sees every key and mouse release first. The open
+  // popup menus take their own keys.
   installEventFilter(this);
-  for (auto* w : findChildren<QWidget*>()) w->installEventFilter(this);
+  for (auto* w : findChildren<QWidget*>())
+    if (qobject_cast<QMenu*>(w) == nullptr) w->installEventFilter(this);
 }
 
 QMenu* JogDialog::makeMenu(const char* title,
