@@ -41,7 +41,9 @@ constexpr float kMmPerInch = 25.4f;
 JogController::JogController(const JogContext& context, JogView& view)
     : c_(context), view_(view), settings_(context.settings) {}
 
-JogController::~JogController() { c_.servo.faults.setjogcloser({}); }
+JogController::~JogController() {
+  c_.servo.faults.setjogcloser({});
+}
 
 void JogController::load() {
   c_.op.busyPointer(true);
@@ -142,7 +144,9 @@ int JogController::signOf(int index) {
   }
 }
 
-bool JogController::moveButton(int index) const { return axisOf(index) >= 0; }
+bool JogController::moveButton(int index) const {
+  return axisOf(index) >= 0;
+}
 
 void JogController::press(int index) {
   if (index < 0 || index >= kButtons || closing_) return;
@@ -276,9 +280,8 @@ void JogController::followMachine() {
 
 bool JogController::moveToWorkpos() {
   const auto& a = c_.axes;
-  return c_.servo.motion.movexyzwait(jogaccel_, currentspeed_ / 60.0f,
-                                     a.workpos[0] + a.zeropos[0], a.workpos[1] + a.zeropos[1],
-                                     a.workpos[2] + a.zeropos[2]);
+  return c_.servo.motion.movexyzwait(jogaccel_, currentspeed_ / 60.0f, a.workpos[0] + a.zeropos[0],
+                                     a.workpos[1] + a.zeropos[1], a.workpos[2] + a.zeropos[2]);
 }
 
 bool JogController::moveA() {
@@ -514,7 +517,9 @@ void JogController::click(int index) {
   ++running_;
   stopped_ = false;
   setEnabled(false, kStop);
-  const JogMenu menu = index == kHome ? JogMenu::Home : index == kZero ? JogMenu::Zero : JogMenu::Goto;
+  const JogMenu menu = index == kHome   ? JogMenu::Home
+                       : index == kZero ? JogMenu::Zero
+                                        : JogMenu::Goto;
   const JogMenuItem item = view_.chooseFromMenu(menu);
   if (!closing_) runMenuItem(item);
   view_.focusSink();
@@ -555,8 +560,7 @@ void JogController::runMenuItem(JogMenuItem item) {
 }
 
 bool JogController::homeOne(int n) {
-  const int f =
-      c_.servo.homing.homeaxis(n, homeaccel_, homespeed_ / 60.0f, homebackoff_[n]);
+  const int f = c_.servo.homing.homeaxis(n, homeaccel_, homespeed_ / 60.0f, homebackoff_[n]);
   followMachine();
   return f == 0;
 }
@@ -732,8 +736,9 @@ ProbeDisplay JogController::probeDisplay() {
   d.readout = probeReadout(ok, r, lo, hi);
   const double marker = (d.readout.distance - lo) / static_cast<double>(hi - lo);
   if (std::isfinite(marker)) d.marker = marker;
-  d.quality = "Signal quality: " +
-              std::to_string(static_cast<int>(std::trunc(r.quality / 1024.0 * 100))) + "%";
+  d.quality =
+      "Signal quality: " + std::to_string(static_cast<int>(std::trunc(r.quality / 1024.0 * 100))) +
+      "%";
   d.warning = !c_.zero.zaxiszeroed && c_.newscan.newscanjog;
   lastReadout_ = d.readout;
   return d;
@@ -778,6 +783,8 @@ void JogController::showStatus(const std::string& text) {
   changed();
 }
 
-void JogController::changed() { view_.stateChanged(); }
+void JogController::changed() {
+  view_.stateChanged();
+}
 
 }  // namespace qv

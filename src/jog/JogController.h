@@ -22,7 +22,7 @@ struct ProbeDisplay {
   // bottom (lens maximum); nothing when it cannot be computed (the marker
   // stays where it was).
   std::optional<double> marker;
-  std::string quality;  // "Signal quality: 57%"
+  std::string quality;   // "Signal quality: 57%"
   bool warning = false;  // "You must Zero the Z axis", in bold red
 };
 

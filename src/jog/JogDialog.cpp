@@ -21,7 +21,9 @@ namespace {
 
 // The form is laid out in twips (15 to a pixel) and enlarged by 1.2 when it loads.
 constexpr double kScale = 1.2 / 15;
-int px(int twips) { return static_cast<int>(std::lround(twips * kScale)); }
+int px(int twips) {
+  return static_cast<int>(std::lround(twips * kScale));
+}
 void place(QWidget* w, int left, int top, int width, int height) {
   w->setGeometry(px(left), px(top), px(width), px(height));
 }
@@ -128,8 +130,7 @@ void JogDialog::build() {
     e->setFocusPolicy(Qt::NoFocus);
     return e;
   };
-  const auto button = [this](const QString& text, const QString& name, int l, int t, int w,
-                             int h) {
+  const auto button = [this](const QString& text, const QString& name, int l, int t, int w, int h) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(name);
     place(b, l, t, w, h);
@@ -206,9 +207,9 @@ void JogDialog::build() {
     const char* caption;
     int left, top;
   };
-  const Jog jogs[] = {{0, "/\\", 2760, 2340}, {2, "<", 2190, 2910},  {6, "X", 2760, 2910},
+  const Jog jogs[] = {{0, "/\\", 2760, 2340}, {2, "<", 2190, 2910},   {6, "X", 2760, 2910},
                       {3, ">", 3330, 2910},   {1, "\\/", 2760, 3480}, {4, "+", 4680, 2700},
-                      {5, "-", 4680, 3270},   {11, "+", 5610, 2700}, {12, "-", 5610, 3270}};
+                      {5, "-", 4680, 3270},   {11, "+", 5610, 2700},  {12, "-", 5610, 3270}};
   for (const Jog& j : jogs)
     command1_[j.index] =
         button(j.caption, QString("Command1_%1").arg(j.index), j.left, j.top, 555, 555);
@@ -235,9 +236,8 @@ void JogDialog::build() {
   place(notcontinuous_, 2490, 4920, 1455, 255);
   for (auto* r : {continuous_, notcontinuous_}) {
     r->setFocusPolicy(Qt::NoFocus);
-    connect(r, &QRadioButton::clicked, this, [this] {
-      controller_.setContinuous(continuous_->isChecked());
-    });
+    connect(r, &QRadioButton::clicked, this,
+            [this] { controller_.setContinuous(continuous_->isChecked()); });
   }
 
   // Laser power.
@@ -319,8 +319,8 @@ JogMenuItem JogDialog::chooseFromMenu(JogMenu menu) {
   QPushButton* b = command1_[menu == JogMenu::Home   ? JogController::kHome
                              : menu == JogMenu::Zero ? JogController::kZero
                                                      : JogController::kGoto];
-  const QPoint at = b->mapToGlobal(QPoint(std::lround(b->width() * 0.8),
-                                          std::lround(b->height() * 0.8)));
+  const QPoint at =
+      b->mapToGlobal(QPoint(std::lround(b->width() * 0.8), std::lround(b->height() * 0.8)));
   const QAction* chosen = m->exec(at);
   if (chosen == nullptr || !chosen->data().isValid()) return JogMenuItem::None;
   return static_cast<JogMenuItem>(chosen->data().toInt());
@@ -407,15 +407,21 @@ void JogDialog::showProbe() {
   }
 }
 
-void JogDialog::focusSink() { sink_->setFocus(); }
+void JogDialog::focusSink() {
+  sink_->setFocus();
+}
 
-std::string JogDialog::positionText(int box) { return position_[box]->text().toStdString(); }
+std::string JogDialog::positionText(int box) {
+  return position_[box]->text().toStdString();
+}
 
 void JogDialog::setPositionText(int box, const std::string& text) {
   position_[box]->setText(QString::fromStdString(text));
 }
 
-void JogDialog::closeDialog() { done(QDialog::Accepted); }
+void JogDialog::closeDialog() {
+  done(QDialog::Accepted);
+}
 
 void JogDialog::done(int result) {
   positionTimer_->stop();
@@ -459,8 +465,8 @@ bool JogDialog::keyEvent(QObject* watched, QEvent* e) {
     return !controller_.inEntry();
   }
   if (controller_.inEntry()) {
-    const int box = std::find(position_.begin(), position_.begin() + 3, watched) -
-                    position_.begin();
+    const int box =
+        std::find(position_.begin(), position_.begin() + 3, watched) - position_.begin();
     if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && box < 3) {
       position_[(box + 1) % 3]->setFocus();
       return true;

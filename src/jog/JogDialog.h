@@ -55,7 +55,8 @@ class JogDialog final : public QDialog, private JogView {
   void closeDialog() override;
 
   void build();
-  QMenu* makeMenu(const char* title, std::initializer_list<std::pair<const char*, JogMenuItem>> items);
+  QMenu* makeMenu(const char* title,
+                  std::initializer_list<std::pair<const char*, JogMenuItem>> items);
   bool keyEvent(QObject* watched, QEvent* event);
   bool mouseEvent(QObject* watched, QEvent* event);
   int command1Index(QObject* o) const;
@@ -63,9 +64,9 @@ class JogDialog final : public QDialog, private JogView {
   JogController controller_;
 
   QGroupBox* frame_ = nullptr;
-  std::array<QLineEdit*, 4> position_{};  // X, Y, Z, A (text1(0), (1), (2), (7))
-  QLineEdit* speed_ = nullptr;            // Text2
-  QLineEdit* step_ = nullptr;             // Text3
+  std::array<QLineEdit*, 4> position_{};        // X, Y, Z, A (text1(0), (1), (2), (7))
+  QLineEdit* speed_ = nullptr;                  // Text2
+  QLineEdit* step_ = nullptr;                   // Text3
   std::array<QPushButton*, 2> speedButtons_{};  // Command2(0) "-", (1) "+"
   std::array<QPushButton*, 2> stepButtons_{};   // Command3(0) "-", (1) "+"
   std::array<QPushButton*, JogController::kButtons> command1_{};

@@ -22,7 +22,9 @@
 namespace qv::test {
 namespace {
 
-int px(int twips) { return static_cast<int>(std::lround(twips * 1.2 / 15)); }
+int px(int twips) {
+  return static_cast<int>(std::lround(twips * 1.2 / 15));
+}
 
 class JogForm : public ::testing::Test {
  protected:
@@ -87,14 +89,14 @@ TEST_F(JogForm, ControlsStandAtTheirDesignPlacesWithTheirCaptions) {
     int left, top, width, height;
   };
   const Case cases[] = {
-      {"Command1_0", "/\\", 2760, 2340, 555, 555}, {"Command1_1", "\\/", 2760, 3480, 555, 555},
-      {"Command1_2", "<", 2190, 2910, 555, 555},   {"Command1_3", ">", 3330, 2910, 555, 555},
-      {"Command1_4", "+", 4680, 2700, 555, 555},   {"Command1_5", "-", 4680, 3270, 555, 555},
-      {"Command1_6", "X", 2760, 2910, 555, 555},   {"Command1_11", "+", 5610, 2700, 555, 555},
-      {"Command1_12", "-", 5610, 3270, 555, 555},  {"Command1_7", "&Home", 6570, 2490, 735, 495},
+      {"Command1_0", "/\\", 2760, 2340, 555, 555},   {"Command1_1", "\\/", 2760, 3480, 555, 555},
+      {"Command1_2", "<", 2190, 2910, 555, 555},     {"Command1_3", ">", 3330, 2910, 555, 555},
+      {"Command1_4", "+", 4680, 2700, 555, 555},     {"Command1_5", "-", 4680, 3270, 555, 555},
+      {"Command1_6", "X", 2760, 2910, 555, 555},     {"Command1_11", "+", 5610, 2700, 555, 555},
+      {"Command1_12", "-", 5610, 3270, 555, 555},    {"Command1_7", "&Home", 6570, 2490, 735, 495},
       {"Command1_8", "&Zero", 6570, 3030, 735, 495}, {"Command1_9", "&Goto", 6570, 3570, 735, 495},
-      {"Command2_1", "+", 2460, 480, 435, 405},    {"Command2_0", "-", 3960, 480, 435, 405},
-      {"Command3_1", "+", 2460, 1380, 435, 405},   {"Command3_0", "-", 3960, 1380, 435, 405},
+      {"Command2_1", "+", 2460, 480, 435, 405},      {"Command2_0", "-", 3960, 480, 435, 405},
+      {"Command3_1", "+", 2460, 1380, 435, 405},     {"Command3_0", "-", 3960, 1380, 435, 405},
       {"Command5", "Cancel", 4470, 4770, 1095, 495}, {"ExitJog", "OK", 6150, 4770, 1095, 495},
   };
   for (const auto& c : cases) {
@@ -165,8 +167,8 @@ TEST_F(JogForm, HomeMenuHasItsSpacersAndHomeAllHomesEveryAxis) {
   std::vector<QString> items;
   chooseWhenOpen(Qt::Key_L, &items);  // Home A&LL
   QTest::mouseClick(child("Command1_7"), Qt::LeftButton);
-  EXPECT_EQ(items, (std::vector<QString>{"", "&Cancel", "", "Home &X", "", "Home &Y", "",
-                                         "Home &Z", "", "Home A&LL", ""}));
+  EXPECT_EQ(items, (std::vector<QString>{"", "&Cancel", "", "Home &X", "", "Home &Y", "", "Home &Z",
+                                         "", "Home A&LL", ""}));
   for (int n = 0; n < 3; ++n) EXPECT_TRUE(jog->rig.axes.homed[n]) << n;
   EXPECT_TRUE(child("Command1_0")->isEnabled());
   EXPECT_EQ(dialog->focusWidget(), sink());

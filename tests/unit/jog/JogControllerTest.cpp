@@ -80,7 +80,6 @@ class Jog : public ::testing::Test {
 
 TEST_F(Jog, LoadShowsTheConfiguredValues) {
   open();
-  jog->newscan.finepowerlevel = 0;
   EXPECT_EQ(controller->speedText(), "250.00");
   EXPECT_EQ(controller->stepText(), "0.1000");
   EXPECT_TRUE(controller->continuous());  // control.cfg: JOG CONTINUOUS DEFAULT=Y
@@ -133,11 +132,11 @@ TEST_F(Jog, TypedSpeedAndStepSizeAreBroughtIntoRange) {
     const char* shown;
   };
   const Case cases[] = {
-      {false, "1000", "150.0000"},   // 300000 counts of axis 0
-      {false, "-5", "0.0005"},       // one count
-      {false, "abc", "0.0005"},      // not a number: 0, raised to the minimum
-      {false, "2.5mm", "2.5000"},    // the number at the start
-      {false, "", "2.5000"},         // empty: unchanged
+      {false, "1000", "150.0000"},  // 300000 counts of axis 0
+      {false, "-5", "0.0005"},      // one count
+      {false, "abc", "0.0005"},     // not a number: 0, raised to the minimum
+      {false, "2.5mm", "2.5000"},   // the number at the start
+      {false, "", "2.5000"},        // empty: unchanged
       {false, std::nullopt, "2.5000"},
       {true, "1000", "600.00"},
       {true, "-300", "300.00"},
@@ -281,8 +280,8 @@ TEST_F(Jog, AJogIntoATravelLimitReportsTheFaultAndAsksToReEnable) {
     Answer answer;
     bool closed;
   };
-  for (const Case c : {Case{Answer::Yes, false}, Case{Answer::No, false},
-                       Case{Answer::Cancel, true}}) {
+  for (const Case c :
+       {Case{Answer::Yes, false}, Case{Answer::No, false}, Case{Answer::Cancel, true}}) {
     SCOPED_TRACE(static_cast<int>(c.answer));
     view = FakeView{};
     open();
@@ -442,8 +441,9 @@ TEST_F(Jog, GotoOriginMovesZFirstOnlyWhenAtOrBelowWorkZero) {
     jog->moveTo(0, -0.5);
     jog->moveTo(2, -1 + c.workZ);
     Trace t;
-    jog->rig.events.hooks.push_back(
-        [&] { t.samples.push_back({jog->work(0), jog->work(1), jog->work(2)}); });
+    jog->rig.events.hooks.push_back([&] {
+      t.samples.push_back({jog->work(0), jog->work(1), jog->work(2)});
+    });
     controller->click(JogController::kGoto);
     ASSERT_FALSE(t.samples.empty());
     // The first leg ends with one of them at zero while the other stands.

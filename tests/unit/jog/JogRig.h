@@ -24,22 +24,21 @@ class JogRig {
   }
 
   JogContext context() {
-    return {*rig.servo,   rig.axes,     rig.probe, rig.zero,
-            newscan,      rig.control,  rig.settings,
-            rig.op,       rig.events,   rig.machine.clock(),
+    return {*rig.servo,       rig.axes,     rig.probe, rig.zero,   newscan,
+            rig.control,      rig.settings, rig.op,    rig.events, rig.machine.clock(),
             rig.folder.path()};
   }
 
   double now() { return rig.machine.now(); }
   // Runs `action` once, at the first event run at or after `seconds` from now.
   void after(double seconds, std::function<void()> action) {
-    rig.events.hooks.push_back([this, at = now() + seconds, action = std::move(action),
-                                done = false]() mutable {
-      if (!done && now() >= at) {
-        done = true;
-        action();
-      }
-    });
+    rig.events.hooks.push_back(
+        [this, at = now() + seconds, action = std::move(action), done = false]() mutable {
+          if (!done && now() >= at) {
+            done = true;
+            action();
+          }
+        });
   }
   // Work position of machine axis n.
   double work(int n) { return rig.servo->motion.getposition(n) - rig.axes.zeropos[n]; }
