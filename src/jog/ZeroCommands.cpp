@@ -34,9 +34,10 @@ void ZeroCommands::zeroall(const ProbeReadout& readout) {
 
 void ZeroCommands::takeReference(const ProbeReadout& readout) {
   // The readout's text, as shown (inches to 0.001). Without a valid reading
-  // the text is a status code or "???", no distance: the reference is 0 then,
-  // never the code's number taken for inches.
-  zero_.zeroreading = readout.valid ? val(readout.text) : 0;
+  // the text is a status code or "???", no distance: the reference and the
+  // flag stay as they were.
+  if (!readout.valid) return;
+  zero_.zeroreading = val(readout.text);
   zero_.zaxiszeroed = true;
 }
 

@@ -9,7 +9,8 @@ struct ZeroReference;
 // The Zero menu of the jog dialog: the present position becomes the work zero
 // of one axis or of X, Y and Z together; zeroing Z also takes the number the
 // probe readout shows as the reference of every scan height. Axis A is never
-// zeroed.
+// zeroed. Without a valid reading the axes are zeroed but no reference is
+// taken: a scan measured from a status code would be meaningless.
 class ZeroCommands {
  public:
   ZeroCommands(Homing& homing, ZeroReference& zero);

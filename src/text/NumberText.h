@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,11 @@ namespace qv {
 // value, more a 32-bit one, and a value wider than 32 bits is returned as it
 // is. A text without a number reads as 0.
 double val(std::string_view text);
+
+// The number a typed text holds when the whole text, blanks around it aside,
+// is one decimal number (sign, digits with at most one full stop, an optional
+// exponent); nothing for an empty text or one with anything else in it.
+std::optional<double> completeNumber(std::string_view text);
 
 // The nearest integer, halves going to the even neighbour (2.5 -> 2, 3.5 -> 4).
 // Both roundings saturate beyond the 64-bit range; NaN gives 0.

@@ -37,15 +37,16 @@ TEST(ZeroCommands, ZeroAllMakesXYZWorkZeroAndTakesTheReference) {
   }
 }
 
-TEST(ZeroCommands, ZeroZTakesTheReadingTheReadoutShows) {
+TEST(ZeroCommands, ZeroZTakesTheReferenceOnlyFromAValidReading) {
   struct Case {
     ProbeReadout readout;
+    bool zaxiszeroed;
     double zeroreading;
   };
   const Case cases[] = {
-      {{true, "1.234", 0}, 1.234},
-      {{false, "???", 0}, 0},
-      {{false, "5", 0}, 0},  // a status code is no distance
+      {{true, "1.234", 0}, true, 1.234},
+      {{false, "???", 0}, false, 9},
+      {{false, "5", 0}, false, 9},  // a status code is no distance
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.readout.text);
@@ -56,10 +57,10 @@ TEST(ZeroCommands, ZeroZTakesTheReadingTheReadoutShows) {
     EXPECT_FALSE(rig.zero.zaxiszeroed);
     rig.zero.zeroreading = 9;
     zero.zeroz(c.readout);
-    EXPECT_TRUE(rig.zero.zaxiszeroed);
+    EXPECT_EQ(rig.zero.zaxiszeroed, c.zaxiszeroed);
     EXPECT_EQ(rig.zero.zeroreading, c.zeroreading);
     EXPECT_TRUE(rig.axes.zeroed[1]);
-    EXPECT_TRUE(rig.axes.zeroed[2]);
+    EXPECT_TRUE(rig.axes.zeroed[2]) << "the axis is zeroed all the same";
     EXPECT_FALSE(rig.axes.zeroed[0]);
   }
 }

@@ -1,0 +1,588 @@
+// The jog dialog's rules on the simulated machine in virtual time, with a
+// view that records what the form would be asked to do.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <memory>
+
+#include "JogRig.h"
+#include "jog/JogController.h"
+#include "text/NumberText.h"
+
+namespace qv::test {
+namespace {
+
+class FakeView final : public JogView {
+ public:
+  void stateChanged() override { ++changes; }
+  void focusSink() override { ++sinks; }
+  JogMenuItem chooseFromMenu(JogMenu menu) override {
+    menus.push_back(menu);
+    if (choices.empty()) return JogMenuItem::None;
+    const JogMenuItem item = choices.front();
+    choices.pop_front();
+    return item;
+  }
+  std::string positionText(int box) override { return boxes[box]; }
+  void setPositionText(int box, const std::string& text) override { boxes[box] = text; }
+  void closeDialog() override { ++closes; }
+
+  int changes = 0;
+  int sinks = 0;
+  int closes = 0;
+  std::vector<JogMenu> menus;
+  std::deque<JogMenuItem> choices;
+  std::array<std::string, 3> boxes;
+};
+
+void replace(std::string& text, const std::string& from, const std::string& to) {
+  const auto at = text.find(from);
+  ASSERT_NE(at, std::string::npos) << from;
+  text.replace(at, from.size(), to);
+}
+
+class Jog : public ::testing::Test {
+ protected:
+  void open(const std::function<void(std::string&)>& scanCfgEdit = {}) {
+    jog = std::make_unique<JogRig>(scanCfgEdit);
+    controller = std::make_unique<JogController>(jog->context(), view);
+    controller->load();
+    controller->activate();
+  }
+  // Lets the 0.01 s after the last jog pass.
+  void later() { jog->rig.machine.pause(0.05); }
+  // The position boxes as the form shows them after a tick.
+  void showBoxes() {
+    const auto t = controller->positionTexts();
+    view.boxes = {t[0], t[1], t[2]};
+  }
+  // Zero ALL through the menu with Z at machine position z, where the probe
+  // sees nothing: the axes are zeroed, the Z reference is not taken.
+  void zeroAllAt(double z) {
+    jog->moveTo(2, z);
+    jog->rig.probe.probeok = false;
+    controller->probeDisplay();
+    jog->rig.op.expect(JogController::kNoReference);
+    view.choices.push_front(JogMenuItem::ZeroAll);
+    controller->click(JogController::kZero);
+  }
+  void TearDown() override {
+    if (jog) {
+      EXPECT_EQ(jog->rig.machine.protocolMisuse(), "");
+    }
+  }
+
+  FakeView view;
+  std::unique_ptr<JogRig> jog;
+  std::unique_ptr<JogController> controller;
+};
+
+TEST_F(Jog, LoadShowsTheConfiguredValues) {
+  open();
+  EXPECT_EQ(controller->speedText(), "250.00");
+  EXPECT_EQ(controller->stepText(), "0.1000");
+  EXPECT_TRUE(controller->continuous());  // control.cfg: JOG CONTINUOUS DEFAULT=Y
+  EXPECT_EQ(controller->coarseText(), "10");
+  EXPECT_EQ(controller->fineText(), "5");
+  EXPECT_EQ(jog->rig.axes.axisnames[0], "Y");
+  for (int i = 0; i < JogController::kButtons; ++i) EXPECT_TRUE(controller->commandEnabled(i));
+  EXPECT_TRUE(controller->exitEnabled());
+  EXPECT_FALSE(jog->rig.op.busy) << "the hourglass goes when the dialog becomes active";
+  // Lens 3 of the simulated probe: 40 to 80 mm.
+  EXPECT_EQ(controller->lensMinText(), "1.575");
+  EXPECT_EQ(controller->lensMaxText(), "3.150");
+
+  // A fine level chosen earlier in the run wins over scan.cfg's.
+  jog->newscan.finepowerlevel = 7;
+  JogController again(jog->context(), view);
+  again.load();
+  EXPECT_EQ(again.fineText(), "7");
+}
+
+TEST_F(Jog, SpeedAndStepNotchesStopAtTheirLimits) {
+  open([](std::string& cfg) { replace(cfg, "M1 Scale=20320", "M1 Scale=2000"); });
+  auto& op = jog->rig.op;
+  op.expectInput("Enter Jogging Step-Size in units", "1");
+  controller->askStep();
+  controller->keyDown(JogKey::F1);
+  EXPECT_EQ(controller->stepText(), "1.0500");
+  controller->keyDown(JogKey::F1);
+  EXPECT_EQ(controller->stepText(), "1.1025");
+  op.expectInput("Enter Speed in units/minute", "100");
+  controller->askSpeed();
+  controller->keyDown(JogKey::F3);
+  EXPECT_EQ(controller->speedText(), "110.00");
+
+  for (int i = 0; i < 300; ++i) controller->larger();
+  EXPECT_EQ(controller->stepText(), "25.0000");
+  for (int i = 0; i < 400; ++i) controller->keyDown(JogKey::F2);
+  EXPECT_EQ(controller->stepText(), "0.0005");
+  for (int i = 0; i < 100; ++i) controller->keyDown(JogKey::F3);
+  EXPECT_EQ(controller->speedText(), "600.00");
+  for (int i = 0; i < 200; ++i) controller->keyDown(JogKey::F4);
+  EXPECT_EQ(controller->speedText(), "0.10");
+}
+
+TEST_F(Jog, TypedSpeedAndStepSizeAreBroughtIntoRange) {
+  open([](std::string& cfg) { replace(cfg, "M1 Scale=20320", "M1 Scale=2000"); });
+  struct Case {
+    bool speed;
+    std::optional<std::string> answer;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {false, "1000", "150.0000"},  // 300000 counts of axis 0
+      {false, "-5", "0.0005"},      // one count
+      {false, "abc", "0.0005"},     // not a number: 0, raised to the minimum
+      {false, "2.5mm", "2.5000"},   // the number at the start
+      {false, "", "2.5000"},        // empty: unchanged
+      {false, std::nullopt, "2.5000"},
+      {true, "1000", "600.00"},
+      {true, "-300", "300.00"},
+      {true, "0", "0.10"},
+      {true, "", "0.10"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer.value_or("(cancelled)"));
+    if (c.speed) {
+      jog->rig.op.expectInput("Enter Speed in units/minute", c.answer);
+      controller->askSpeed();
+      EXPECT_EQ(controller->speedText(), c.shown);
+    } else {
+      jog->rig.op.expectInput("Enter Jogging Step-Size in units", c.answer);
+      controller->askStep();
+      EXPECT_EQ(controller->stepText(), c.shown);
+    }
+  }
+}
+
+TEST_F(Jog, StepLimitsCountInTheFirstPresentAxisWhenAxis0IsAbsent) {
+  open([](std::string& cfg) {
+    replace(cfg, "M1 Scale=20320", "M1 Scale=0");
+    replace(cfg, "M2 Scale=20320", "M2 Scale=4000");
+  });
+  for (int i = 0; i < 400; ++i) controller->smaller();
+  EXPECT_FLOAT_EQ(controller->currentstep(), 1.0f / 4000);
+  jog->rig.op.expectInput("Enter Jogging Step-Size in units", "1000");
+  controller->askStep();
+  EXPECT_EQ(controller->stepText(), "75.0000");
+}
+
+TEST_F(Jog, OkWritesTheWorkPositionsToJogPos) {
+  open();
+  jog->rig.zeroAll();
+  jog->moveTo(1, 1.5);
+  jog->moveTo(0, -2);
+  controller->exitjog();
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_EQ(jog->rig.folder.read("jog.pos"), "-2\r\n 1.5\r\n 0\r\n");
+  EXPECT_FALSE(jog->newscan.newscancancel);
+}
+
+TEST_F(Jog, CancelSetsNewScanCancelAndClearsNewScanJog) {
+  open();
+  jog->newscan.newscanjog = true;
+  controller->cancel();
+  EXPECT_EQ(view.closes, 1);
+  EXPECT_TRUE(jog->newscan.newscancancel);
+  EXPECT_FALSE(jog->newscan.newscanjog);
+  EXPECT_TRUE(std::filesystem::exists(jog->rig.folder / "jog.pos"));
+}
+
+TEST_F(Jog, AStepMovesOneStepAndDropsRepeatsThatArriveDuringIt) {
+  open();
+  controller->setContinuous(false);
+  int repeats = 0;
+  jog->after(0.05, [&] {
+    EXPECT_EQ(controller->status(), JogController::kMoving);
+    EXPECT_FALSE(controller->commandEnabled(3));
+    EXPECT_TRUE(controller->commandEnabled(JogController::kStop));
+    for (int i = 0; i < 3; ++i) controller->keyDown(JogKey::Right), ++repeats;
+  });
+  controller->keyDown(JogKey::Right);
+  EXPECT_EQ(repeats, 3);
+  EXPECT_NEAR(jog->work(1), 0.1, 1e-6);
+  EXPECT_EQ(controller->status(), "");
+  EXPECT_TRUE(controller->commandEnabled(3));
+  // A key-down right after the step is a repeat left over.
+  controller->keyDown(JogKey::Right);
+  EXPECT_NEAR(jog->work(1), 0.1, 1e-6);
+  later();
+  controller->keyDown(JogKey::Up);  // Y+ moves axis 0 towards minus
+  EXPECT_NEAR(jog->work(0), -0.1, 1e-6);
+  later();
+  controller->keyDown(JogKey::Minus);
+  EXPECT_NEAR(jog->work(2), -0.1, 1e-6);
+}
+
+TEST_F(Jog, EscapeHaltsAStepMove) {
+  open();
+  controller->setContinuous(false);
+  jog->rig.op.expectInput("Enter Jogging Step-Size in units", "2");
+  controller->askStep();
+  jog->after(0.1, [&] { controller->keyDown(JogKey::Escape); });
+  controller->keyDown(JogKey::Right);
+  EXPECT_GT(jog->work(1), 0.01);
+  EXPECT_LT(jog->work(1), 1.0);
+  EXPECT_DOUBLE_EQ(jog->rig.axes.workpos[1], jog->work(1)) << "the next step starts from here";
+  EXPECT_TRUE(controller->commandEnabled(3));
+}
+
+TEST_F(Jog, AContinuousJogRunsUntilTheKeyIsReleased) {
+  struct Case {
+    const char* name;
+    std::function<void(JogController&)> end;
+  };
+  const Case cases[] = {
+      {"key release", [](JogController& c) { c.keyUp(false); }},
+      {"mouse release", [](JogController& c) { c.release(); }},
+      {"another window", [](JogController& c) { c.deactivate(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view = FakeView{};
+    open();
+    bool during = false;
+    jog->after(0.2, [&] {
+      // Held key repeats, the auto-repeat's own releases, Esc and a mode
+      // change: none of them ends or disturbs the jog.
+      controller->keyDown(JogKey::Right);
+      controller->keyUp(true);
+      controller->keyDown(JogKey::Escape);
+      EXPECT_FALSE(controller->setContinuous(false));
+      EXPECT_TRUE(controller->keyPress('h')) << "taken, and ignored";
+      EXPECT_TRUE(controller->commandEnabled(3));
+      EXPECT_FALSE(controller->commandEnabled(2));
+      EXPECT_TRUE(controller->commandEnabled(JogController::kStop));
+      during = true;
+    });
+    const double x0 = jog->work(1);
+    jog->after(0.5, [&] { c.end(*controller); });
+    const double start = jog->now();
+    controller->keyDown(JogKey::Right);
+    EXPECT_TRUE(during);
+    EXPECT_GT(jog->now() - start, 0.5);
+    EXPECT_LT(jog->now() - start, 1.5);
+    EXPECT_GT(jog->work(1), x0 + 0.5);
+    EXPECT_TRUE(view.menus.empty()) << "H during a jog opens no menu";
+    EXPECT_TRUE(controller->continuous());
+    EXPECT_DOUBLE_EQ(jog->rig.axes.workpos[1], jog->work(1));
+    EXPECT_TRUE(controller->commandEnabled(2));
+    EXPECT_EQ(controller->status(), "");
+    jog->rig.machine.pause(0.2);
+    EXPECT_DOUBLE_EQ(jog->work(1), jog->rig.axes.workpos[1]) << "standing";
+  }
+}
+
+TEST_F(Jog, AJogIntoATravelLimitReportsTheFaultAndAsksToReEnable) {
+  struct Case {
+    Answer answer;
+    bool closed;
+  };
+  for (const Case c :
+       {Case{Answer::Yes, false}, Case{Answer::No, false}, Case{Answer::Cancel, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.answer));
+    view = FakeView{};
+    open();
+    jog->moveTo(1, 11.8);  // X stops at 12
+    jog->rig.op.expect("Position error on axis #2  (X-axis)");
+    jog->rig.op.expect("Re-enable the controller?", Buttons::YesNoCancel, c.answer);
+    controller->press(3);
+    jog->rig.op.verifyDone();
+    EXPECT_NEAR(jog->rig.machine.axisInches(1), 12, 0.05);
+    EXPECT_EQ(controller->closedByAbort(), c.closed);
+    EXPECT_EQ(view.closes, c.closed ? 1 : 0);
+    EXPECT_FALSE(jog->newscan.newscancancel);
+    EXPECT_FALSE(std::filesystem::exists(jog->rig.folder / "jog.pos"));
+    EXPECT_DOUBLE_EQ(jog->rig.axes.workpos[1], jog->work(1));
+    EXPECT_EQ(jog->rig.machine.outputRegister() == 0x06, c.answer == Answer::Yes);
+  }
+}
+
+TEST_F(Jog, NothingMovesWhileTheControllerIsNotInitialised) {
+  open();
+  jog->rig.servo->state.jogallowed = false;
+  jog->rig.op.expect(JogController::kBlocked);
+  controller->press(3);
+  jog->rig.op.expect(JogController::kBlocked);
+  view.choices = {JogMenuItem::HomeAll};
+  controller->click(JogController::kHome);
+  EXPECT_EQ(jog->work(1), 0);
+  EXPECT_TRUE(controller->commandEnabled(3));
+}
+
+TEST_F(Jog, PowerButtonsKeepTheirRangesAndLeaveTheChoice) {
+  open();
+  ASSERT_TRUE(jog->rig.probe.probeok);
+  controller->powerButton(0);
+  EXPECT_EQ(controller->coarseText(), "11");
+  EXPECT_EQ(jog->newscan.jogpower, 11);
+  EXPECT_EQ(jog->newscan.finepowerlevel, 5);
+  for (int i = 0; i < 70; ++i) controller->powerButton(0);
+  EXPECT_EQ(controller->coarseText(), "63");
+  for (int i = 0; i < 70; ++i) controller->powerButton(1);
+  EXPECT_EQ(controller->coarseText(), "1");
+  for (int i = 0; i < 10; ++i) controller->powerButton(3);
+  EXPECT_EQ(controller->fineText(), "0");
+  EXPECT_EQ(jog->newscan.finepowerlevel, 0);
+  jog->rig.probe.probeok = false;
+  controller->powerButton(2);
+  EXPECT_EQ(controller->fineText(), "1");
+  EXPECT_EQ(jog->newscan.finepowerlevel, 0) << "without a probe only the box changes";
+}
+
+TEST_F(Jog, ZeroZTakesTheReferenceOnlyFromAValidReading) {
+  struct Case {
+    bool probe;
+    bool referenced;
+  };
+  for (const Case c : {Case{true, true}, Case{false, false}}) {
+    SCOPED_TRACE(c.probe);
+    view = FakeView{};
+    open();
+    jog->newscan.newscanjog = true;
+    jog->rig.probe.probeok = c.probe;
+    EXPECT_TRUE(controller->probeDisplay().warning);
+    if (!c.referenced) jog->rig.op.expect(JogController::kNoReference);
+    view.choices = {JogMenuItem::ZeroZ};
+    controller->click(JogController::kZero);
+    const ProbeDisplay d = controller->probeDisplay();
+    EXPECT_TRUE(jog->rig.axes.zeroed[2]);
+    EXPECT_EQ(jog->rig.zero.zaxiszeroed, c.referenced);
+    EXPECT_EQ(d.warning, !c.referenced);
+    EXPECT_EQ(d.readout.text, c.probe ? d.readout.text : "???");
+    if (c.referenced) {
+      EXPECT_DOUBLE_EQ(jog->rig.zero.zeroreading, val(d.readout.text));
+    }
+    EXPECT_FALSE(controller->statusBold());
+  }
+}
+
+TEST_F(Jog, TheWarningLineBelongsToNewScanOnly) {
+  open();
+  EXPECT_FALSE(controller->probeDisplay().warning);
+  jog->newscan.newscanjog = true;
+  EXPECT_TRUE(controller->probeDisplay().warning);
+  view.choices = {JogMenuItem::ZeroAll};
+  controller->probeDisplay();
+  controller->click(JogController::kZero);
+  EXPECT_FALSE(controller->probeDisplay().warning);
+}
+
+TEST_F(Jog, ZeroAllMakesTheReadoutsZero) {
+  open();
+  jog->moveTo(0, 0.3);
+  jog->moveTo(1, 0.7);
+  jog->moveTo(2, -0.2);
+  view.choices = {JogMenuItem::ZeroAll};
+  controller->probeDisplay();
+  controller->click(JogController::kZero);
+  const auto t = controller->positionTexts();
+  EXPECT_EQ(t[0], "0.0000");
+  EXPECT_EQ(t[1], "0.0000");
+  EXPECT_EQ(t[2], "0.0000");
+  EXPECT_EQ(t[3], "0.0000");
+  EXPECT_EQ(view.menus, std::vector<JogMenu>{JogMenu::Zero});
+  EXPECT_TRUE(controller->commandEnabled(0));
+}
+
+TEST_F(Jog, HomeAllHomesZThenXThenY) {
+  open();
+  std::vector<int> order;
+  std::array<double, 3> start{};
+  for (int n = 0; n < 3; ++n) start[n] = jog->rig.machine.axisInches(n);
+  jog->rig.events.hooks.push_back([&] {
+    for (int n = 0; n < 3; ++n)
+      if (std::fabs(jog->rig.machine.axisInches(n) - start[n]) > 0.01 &&
+          std::find(order.begin(), order.end(), n) == order.end())
+        order.push_back(n);
+  });
+  view.choices = {JogMenuItem::HomeAll};
+  controller->click(JogController::kHome);
+  EXPECT_EQ(order, (std::vector<int>{2, 1, 0}));
+  for (int n = 0; n < 3; ++n) EXPECT_TRUE(jog->rig.axes.homed[n]) << n;
+}
+
+TEST_F(Jog, TheJogBaseFollowsTheMachineAfterHoming) {
+  open();
+  jog->moveTo(1, 1);
+  view.choices = {JogMenuItem::ZeroAll, JogMenuItem::HomeX};
+  controller->probeDisplay();
+  controller->click(JogController::kZero);
+  controller->click(JogController::kHome);
+  const double homeX = jog->work(1);
+  ASSERT_LT(homeX, -0.5);
+  controller->setContinuous(false);
+  later();
+  controller->press(0);  // a Y step
+  EXPECT_NEAR(jog->work(1), homeX, 1e-6) << "X stays where homing left it";
+  EXPECT_NEAR(jog->work(0), -0.1, 1e-6);
+  EXPECT_NEAR(jog->work(2), 0, 1e-6);
+}
+
+// Positions of X and Z each time events run during Goto origin.
+struct Trace {
+  std::vector<std::array<double, 3>> samples;
+};
+
+TEST_F(Jog, GotoOriginMovesZFirstOnlyWhenAtOrBelowWorkZero) {
+  struct Case {
+    double workZ;
+    bool zFirst;
+  };
+  for (const Case c : {Case{2.5, false}, Case{-1, true}}) {
+    SCOPED_TRACE(c.workZ);
+    view = FakeView{};
+    open();
+    zeroAllAt(-1);
+    view.choices = {JogMenuItem::GotoZero};
+    jog->moveTo(1, 1);
+    jog->moveTo(0, -0.5);
+    jog->moveTo(2, -1 + c.workZ);
+    Trace t;
+    jog->rig.events.hooks.push_back([&] {
+      t.samples.push_back({jog->work(0), jog->work(1), jog->work(2)});
+    });
+    controller->click(JogController::kGoto);
+    ASSERT_FALSE(t.samples.empty());
+    // The first leg ends with one of them at zero while the other stands.
+    const auto firstZero = std::find_if(t.samples.begin(), t.samples.end(), [&](const auto& s) {
+      return std::fabs(c.zFirst ? s[2] : s[1]) < 1e-4;
+    });
+    ASSERT_NE(firstZero, t.samples.end());
+    if (c.zFirst) {
+      EXPECT_NEAR((*firstZero)[1], 1, 1e-4);
+      EXPECT_NEAR((*firstZero)[0], -0.5, 1e-4);
+    } else {
+      EXPECT_NEAR((*firstZero)[2], 2.5, 1e-4);
+      EXPECT_NEAR((*firstZero)[0], 0, 1e-4);
+    }
+    for (int n = 0; n < 3; ++n) EXPECT_NEAR(jog->work(n), 0, 1e-6) << n;
+  }
+}
+
+TEST_F(Jog, AStopEndsTheWholeGotoSequence) {
+  open();
+  controller->setContinuous(false);
+  zeroAllAt(-1);
+  view.choices = {JogMenuItem::GotoZero};
+  jog->moveTo(1, 1);
+  jog->moveTo(2, -2);  // work Z -1: Z goes first
+  bool stopped = false;
+  jog->after(0.05, [&] {
+    controller->keyDown(JogKey::Escape);
+    stopped = true;
+    EXPECT_FALSE(controller->commandEnabled(0)) << "the command still runs";
+    EXPECT_FALSE(controller->commandEnabled(JogController::kGoto));
+  });
+  controller->click(JogController::kGoto);
+  EXPECT_TRUE(stopped);
+  EXPECT_NEAR(jog->work(1), 1, 1e-6) << "X and Y never started";
+  EXPECT_LT(jog->work(2), -0.01);
+  EXPECT_TRUE(controller->commandEnabled(0));
+  EXPECT_DOUBLE_EQ(jog->rig.axes.workpos[2], jog->work(2));
+}
+
+TEST_F(Jog, TypedCoordinatesAreRoundedAndGoneTo) {
+  open();
+  showBoxes();
+  view.choices = {JogMenuItem::GotoPosition};
+  jog->after(0.02, [&] {
+    EXPECT_TRUE(controller->inEntry());
+    EXPECT_TRUE(controller->commandEnabled(JogController::kGoto));
+    EXPECT_FALSE(controller->keyDown(JogKey::Left)) << "the arrows edit the boxes";
+    view.boxes = {"1.23456", "1.2.3", " 0 "};
+    controller->keyPress('g');  // not a number in Y: a beep, no GO
+    EXPECT_TRUE(controller->inEntry());
+    view.boxes[1] = "2";
+    controller->keyPress('G');
+  });
+  controller->click(JogController::kGoto);
+  EXPECT_EQ(jog->rig.op.beeps, 1);
+  EXPECT_FALSE(controller->inEntry());
+  EXPECT_EQ(view.boxes, (std::array<std::string, 3>{"1.2346", "2.0000", "0.0000"}));
+  // To the nearest count (20320 a unit).
+  EXPECT_NEAR(jog->work(1), 1.2346, 0.5 / 20320);
+  EXPECT_NEAR(jog->work(0), -2, 1e-9);
+  EXPECT_NEAR(jog->work(2), 0, 1e-6);
+  EXPECT_EQ(view.closes, 0);
+}
+
+TEST_F(Jog, ACancelledEntryPutsTheShownTextsBack) {
+  struct Case {
+    const char* name;
+    std::function<void(JogController&)> cancel;
+  };
+  const Case cases[] = {
+      {"C key", [](JogController& c) { c.keyPress('c'); }},
+      {"OK captioned Cancel", [](JogController& c) { c.exitjog(); }},
+      {"Cancel", [](JogController& c) { c.cancel(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view = FakeView{};
+    open();
+    jog->newscan.newscanjog = true;
+    showBoxes();
+    const auto shown = view.boxes;
+    view.choices = {JogMenuItem::GotoPosition};
+    jog->after(0.02, [&] {
+      view.boxes = {"5", "6", "7"};
+      c.cancel(*controller);
+    });
+    controller->click(JogController::kGoto);
+    EXPECT_EQ(view.boxes, shown);
+    EXPECT_EQ(view.closes, 0) << "only the entry ends";
+    EXPECT_EQ(jog->work(1), 0);
+    // Cancel leaves its mark on New Scan even so.
+    EXPECT_EQ(jog->newscan.newscancancel, std::string(c.name) == "Cancel");
+  }
+}
+
+TEST_F(Jog, OkDuringAContinuousJogStopsTheAxesThenCloses) {
+  open();
+  jog->after(0.4, [&] { controller->keyDown(JogKey::F10); });
+  controller->press(3);
+  EXPECT_EQ(view.closes, 1);
+  const double x = jog->work(1);
+  EXPECT_GT(x, 0.1);
+  jog->rig.machine.pause(0.5);
+  EXPECT_DOUBLE_EQ(jog->work(1), x) << "at rest when the dialog closed";
+  EXPECT_EQ(jog->rig.folder.read("jog.pos"), " 0\r\n" + plainNumber(x) + "\r\n 0\r\n");
+  EXPECT_TRUE(controller->keyDown(JogKey::F10)) << "F10 is always taken";
+  EXPECT_EQ(view.closes, 1);
+}
+
+TEST_F(Jog, SpeedButtonsRepeatWhileHeldAndOtherButtonsOnlyBeep) {
+  struct Case {
+    bool left;
+    double hold;
+    const char* speed;  // from 250
+  };
+  const Case cases[] = {
+      {true, 0.1, "275.00"},  // a click: one notch
+      {false, 0.1, "250.00"},
+  };
+  for (const auto& c : cases) {
+    view = FakeView{};
+    open();
+    jog->after(c.hold, [&] { controller->adjustRelease(); });
+    const double start = jog->now();
+    controller->adjustPress(true, 1, c.left);
+    EXPECT_EQ(controller->speedText(), c.speed);
+    if (!c.left) {
+      EXPECT_GT(jog->rig.op.beeps, 1);
+      EXPECT_NEAR(jog->now() - start, 0.3, 0.02);
+    }
+  }
+  // Held: once, then again and again after 0.25 s until the limit.
+  view = FakeView{};
+  open();
+  jog->after(0.4, [&] { controller->adjustRelease(); });
+  controller->adjustPress(true, 1, true);
+  EXPECT_EQ(controller->speedText(), "600.00");
+}
+
+}  // namespace
+}  // namespace qv::test
