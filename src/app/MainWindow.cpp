@@ -12,6 +12,7 @@
 #include "app/StatusStripWidget.h"
 #include "app/Twips.h"
 #include "config/ScanSettingsDialog.h"
+#include "jog/JogDialog.h"
 #include "preview/PreviewCanvas.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
@@ -183,7 +184,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   QApplication::quit();
 }
 
-bool MainWindow::showjog() { return true; }
+bool MainWindow::showjog() {
+  Session& s = *session_;
+  const JogContext context{s.servo, s.axes,     s.probe,  s.zero,   s.newscan, s.control,
+                           s.settings, op_, events_, s.clock, s.appFolder};
+  JogDialog dialog(context, this);
+  dialog.exec();
+  return !dialog.closedByAbort();
+}
 void MainWindow::showsettings() {
   Session& s = *session_;
   const ScanSettingsContext context{s.appFolder, s.settings, s.probe, s.flags, s.newscan, op_,
