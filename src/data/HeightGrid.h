@@ -33,6 +33,13 @@ struct HeightGrid {
     return !(at(j, i) > kInvalidHeight || at(j, i - 1) > kInvalidHeight ||
              at(j - 1, i) > kInvalidHeight || at(j - 1, i - 1) > kInvalidHeight);
   }
+  // How many cells are valid (the binary mesh exports give their counts first).
+  size_t validCells() const {
+    size_t n = 0;
+    for (int i = 1; i < gridrows; ++i)
+      for (int j = 1; j < columns(); ++j) n += cellValid(j, i) ? 1 : 0;
+    return n;
+  }
 
   std::vector<float> z;  // column-major: (col, row) at col * gridrows + row
 };

@@ -91,7 +91,7 @@ TEST(ScanCommand, WithoutAProbeReportsTheFailureAndNoScanTime) {
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());
-  const int code = scanToA(app, out, " --export " + (out / "a.png").string());
+  const int code = scanToA(app, out, " --export " + (out / "a.jpg").string());
   EXPECT_EQ(code, 2);
   EXPECT_FALSE(fs::exists(out / "a.dat"));
   EXPECT_NE(out.read("stderr.txt").find("does not end in .raw, .dxf, .bmp, .stl or .doc"),
