@@ -43,9 +43,9 @@ constexpr size_t kIdatSize = 1 << 18;
 class IdatStream {
  public:
   explicit IdatStream(ExportWriter& out) : out_(out), buf_(kIdatSize) {
-    // Level 1: the height maps compress within a few per cent of the default
-    // level in a fraction of its time.
-    if (deflateInit2(&z_, 1, Z_DEFLATED, 15, 8, Z_FILTERED) != Z_OK) throw std::bad_alloc();
+    // Level 1: on reliefs with a probe's noise the default level saved at
+    // most about 6 % of the size, at seven to ten times the time.
+    if (deflateInit2(&z_, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
     z_.next_out = buf_.data();
     z_.avail_out = static_cast<uInt>(buf_.size());
   }
