@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "data/ByteOrder.h"
+#include "data/GridRows.h"
 
 namespace qv {
 
@@ -37,34 +38,36 @@ void writeBinaryStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& h
   // the ASCII solid rounds them.
   std::vector<float> x(static_cast<size_t>(cols));
   for (int j = 0; j < cols; ++j) x[static_cast<size_t>(j)] = static_cast<float>(j * grid.gridxres);
-  auto vertex = [&](char* p, int a, int b, float y) {
+  auto vertex = [&](char* p, float y, int a, const float* z) {
     p = putLeFloat(p, y);
     p = putLeFloat(p, x[static_cast<size_t>(a)]);
-    return putLeFloat(p, grid.at(a, b));
+    return putLeFloat(p, z[a]);
   };
   auto facetStart = [](char* p) {
     std::memset(p, 0, 12);  // zero normal
     return p + 12;
   };
+  GridRows rowsOf(grid);
   for (int i = 1; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
-    const float upper = static_cast<float>(i * grid.gridyres);
-    const float lower = static_cast<float>((i - 1) * grid.gridyres);
+    const auto [lower, upper] = rowsOf.rowPair(i);
+    const float yUpper = static_cast<float>(i * grid.gridyres);
+    const float yLower = static_cast<float>((i - 1) * grid.gridyres);
     for (int j = 1; j < cols; ++j) {
-      if (!grid.cellValid(j, i)) continue;
+      if (!HeightGrid::cornersValid(upper[j], lower[j], upper[j - 1], lower[j - 1])) continue;
       char* p = out.room(100);
       // Both facets split the cell along the diagonal from (j, i-1) to (j-1, i).
       p = facetStart(p);
-      p = vertex(p, j, i, upper);
-      p = vertex(p, j, i - 1, lower);
-      p = vertex(p, j - 1, i, upper);
+      p = vertex(p, yUpper, j, upper);
+      p = vertex(p, yLower, j, lower);
+      p = vertex(p, yUpper, j - 1, upper);
       *p++ = 0;
       *p++ = 0;
       p = facetStart(p);
-      p = vertex(p, j - 1, i - 1, lower);
-      p = vertex(p, j - 1, i, upper);
-      p = vertex(p, j, i - 1, lower);
+      p = vertex(p, yLower, j - 1, lower);
+      p = vertex(p, yUpper, j - 1, upper);
+      p = vertex(p, yLower, j, lower);
       *p++ = 0;
       *p++ = 0;
       out.advance(p);

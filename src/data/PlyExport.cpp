@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/ByteOrder.h"
+#include "data/GridRows.h"
 #include "text/NumberText.h"
 
 namespace qv {
@@ -39,11 +40,10 @@ void writePly(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
   const int cols = grid.columns();
   // The index of each row's first vertex, and one past the last row's last.
   std::vector<std::uint32_t> rowStart(static_cast<size_t>(rows) + 1, 0);
-  for (int i = 0; i < rows; ++i) {
-    std::uint32_t n = rowStart[static_cast<size_t>(i)];
-    for (int j = 0; j < cols; ++j) n += grid.at(j, i) > kInvalidHeight ? 0 : 1;
-    rowStart[static_cast<size_t>(i) + 1] = n;
-  }
+  for (int j = 0; j < cols; ++j)  // down each column: the heights lie that way
+    for (int i = 0; i < rows; ++i)
+      rowStart[static_cast<size_t>(i) + 1] += grid.at(j, i) > kInvalidHeight ? 0 : 1;
+  for (size_t i = 1; i < rowStart.size(); ++i) rowStart[i] += rowStart[i - 1];
   out.put(plyHeader(grid, rowStart.back(), 2 * grid.validCells()));
 
   // The vertices take one pass over the rows and the faces another: the
@@ -55,30 +55,31 @@ void writePly(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
     hooks.beforeRow(step);
     ++step;
   };
+  GridRows rowsOf(grid);
   for (int i = 0; i < rows && !out.failed(); ++i) {
     nextStep();
+    const float* z = rowsOf.row(i);
     const float y = static_cast<float>(i * grid.gridyres);
     for (int j = 0; j < cols; ++j) {
-      const float z = grid.at(j, i);
-      if (z > kInvalidHeight) continue;
+      if (z[j] > kInvalidHeight) continue;
       char* p = out.room(12);
       p = putLeFloat(p, y);
       p = putLeFloat(p, static_cast<float>(j * grid.gridxres));
-      out.advance(putLeFloat(p, z));
+      out.advance(putLeFloat(p, z[j]));
     }
   }
 
   // Vertex indices of the points of the rows below and above the cells.
-  std::vector<std::uint32_t> lower(static_cast<size_t>(cols));
-  std::vector<std::uint32_t> upper(static_cast<size_t>(cols));
-  auto indexRow = [&](int i, std::vector<std::uint32_t>& index) {
+  std::vector<std::uint32_t> lowerIndex(static_cast<size_t>(cols));
+  std::vector<std::uint32_t> upperIndex(static_cast<size_t>(cols));
+  auto indexRow = [&](int i, const float* z, std::vector<std::uint32_t>& index) {
     std::uint32_t n = rowStart[static_cast<size_t>(i)];
     for (int j = 0; j < cols; ++j) {
       index[static_cast<size_t>(j)] = n;
-      n += grid.at(j, i) > kInvalidHeight ? 0 : 1;
+      n += z[j] > kInvalidHeight ? 0 : 1;
     }
   };
-  if (rows > 1) indexRow(0, upper);
+  if (rows > 1) indexRow(0, rowsOf.row(0), upperIndex);
   auto face = [](char* p, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
     *p++ = 3;
     p = putLe32(p, a);
@@ -87,15 +88,17 @@ void writePly(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
   };
   for (int i = 1; i < rows && !out.failed(); ++i) {
     nextStep();
-    std::swap(lower, upper);
-    indexRow(i, upper);
+    const auto [lower, upper] = rowsOf.rowPair(i);
+    std::swap(lowerIndex, upperIndex);
+    indexRow(i, upper, upperIndex);
+    const std::uint32_t* lo = lowerIndex.data();
+    const std::uint32_t* up = upperIndex.data();
     for (int j = 1; j < cols; ++j) {
-      if (!grid.cellValid(j, i)) continue;
-      const auto k = static_cast<size_t>(j);
+      if (!HeightGrid::cornersValid(upper[j], lower[j], upper[j - 1], lower[j - 1])) continue;
       // The solid's two facets: (j, i), (j, i-1), (j-1, i) and (j-1, i-1), (j-1, i), (j, i-1).
       char* p = out.room(26);
-      p = face(p, upper[k], lower[k], upper[k - 1]);
-      out.advance(face(p, lower[k - 1], upper[k - 1], lower[k]));
+      p = face(p, up[j], lo[j], up[j - 1]);
+      out.advance(face(p, lo[j - 1], up[j - 1], lo[j]));
     }
   }
 }

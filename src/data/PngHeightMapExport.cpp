@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/ByteOrder.h"
+#include "data/GridRows.h"
 #include "text/NumberText.h"
 
 namespace qv {
@@ -122,13 +123,14 @@ void writePngHeightMap(const HeightGrid& grid, ExportWriter& out, const RowHooks
   std::vector<unsigned char> line(rowBytes);
   line[0] = 1;
   IdatStream idat(out);
+  GridRows rowsOf(grid);
   for (int k = 0; k < rows && !out.failed(); ++k) {
     hooks.reportProgress(static_cast<double>(k + 1) / rows);
     hooks.beforeRow(k);
-    const int i = rows - 1 - k;  // the picture's top row first
+    const float* z = rowsOf.row(rows - 1 - k);  // the picture's top row first
     std::uint16_t left = 0;
     for (int j = 0; j < cols; ++j) {
-      const std::uint16_t v = heightLevel(grid.at(j, i), grid.zmin, grid.zmax);
+      const std::uint16_t v = heightLevel(z[j], grid.zmin, grid.zmax);
       line[1 + 2 * static_cast<size_t>(j)] = static_cast<unsigned char>((v >> 8) - (left >> 8));
       line[2 + 2 * static_cast<size_t>(j)] = static_cast<unsigned char>((v & 0xFF) - (left & 0xFF));
       left = v;

@@ -159,12 +159,19 @@ TEST(Export, HeightLevelsSpanOneTo65535AndZeroIsNoMeasurement) {
     int level;
   };
   const Case cases[] = {
-      {-0.5f, -0.5f, 0.5f, 1}, {0.5f, -0.5f, 0.5f, 65535},
-      {0, -0.5f, 0.5f, 32768}, {-1, -0.5f, 0.5f, 1},
-      {1, -0.5f, 0.5f, 65535}, {9000, -0.5f, 0.5f, 0},
-      {8000, 0, 8000, 65535},  {3, 3, 3, 1},
-      {0, 5000, -5000, 1},     {0.25f, 0, 65534, 1},
-      {0.5f, 0, 65534, 2},     {65533.5f, 0, 65534, 65535},
+      {-0.5f, -0.5f, 0.5f, 1},
+      {0.5f, -0.5f, 0.5f, 65535},
+      {0, -0.5f, 0.5f, 32768},
+      {-1, -0.5f, 0.5f, 1},
+      {1, -0.5f, 0.5f, 65535},
+      {9000, -0.5f, 0.5f, 0},
+      {8000, 0, 8000, 65535},
+      {3, 3, 3, 1},
+      {0, 5000, -5000, 1},
+      // 16 levels to the inch: a quarter level rounds down, a half up.
+      {0.015625f, 0, 4095.875f, 1},
+      {0.03125f, 0, 4095.875f, 2},
+      {4095.84375f, 0, 4095.875f, 65535},
   };
   for (const auto& c : cases)
     EXPECT_EQ(heightLevel(c.z, c.zmin, c.zmax), c.level)
@@ -174,10 +181,10 @@ TEST(Export, HeightLevelsSpanOneTo65535AndZeroIsNoMeasurement) {
 TEST(Export, RefusesGridsTheBinaryFormatsCannotHold) {
   HeightGrid big;  // counts only: the checks come before any height is read
   big.gridrows = 46341;
-  big.gridsamples = 46341;
-  EXPECT_TRUE(binaryStlFits(big));  // 2 x 46340 x 46340 triangles: just within 32 bits
-  EXPECT_TRUE(plyFits(big));
   big.gridsamples = 46342;
+  EXPECT_TRUE(binaryStlFits(big));  // 2 x 46340 x 46341 triangles: just within 32 bits
+  EXPECT_TRUE(plyFits(big));
+  big.gridsamples = 46343;
   EXPECT_FALSE(binaryStlFits(big));
   big.gridrows = big.gridsamples = 65537;
   EXPECT_FALSE(plyFits(big));
