@@ -23,9 +23,16 @@ void GridRows::fetch(int lo, int hi) {
   count_ = std::min(kBlock + 1, grid_.gridrows - first_);
   const auto rows = static_cast<size_t>(grid_.gridrows);
   const auto cols = static_cast<size_t>(grid_.columns());
-  for (size_t j = 0; j < cols; ++j) {
-    const float* column = grid_.z.data() + j * rows + static_cast<size_t>(first_);
-    for (int r = 0; r < count_; ++r) buf_[static_cast<size_t>(r) * cols + j] = column[r];
+  // In tiles of 16 columns: their stretches of the block stay in the cache
+  // while each row's 16 heights are stored side by side.
+  constexpr size_t kTile = 16;
+  for (size_t j0 = 0; j0 < cols; j0 += kTile) {
+    const size_t n = std::min(kTile, cols - j0);
+    const float* src = grid_.z.data() + j0 * rows + static_cast<size_t>(first_);
+    for (size_t r = 0; r < static_cast<size_t>(count_); ++r) {
+      float* dst = buf_.data() + r * cols + j0;
+      for (size_t k = 0; k < n; ++k) dst[k] = src[k * rows + r];
+    }
   }
 }
 
