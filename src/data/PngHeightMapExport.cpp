@@ -46,6 +46,7 @@ class IdatStream {
   explicit IdatStream(ExportWriter& out) : out_(out), buf_(kIdatSize) {
     // Level 1: on reliefs with a probe's noise the default level saved at
     // most about 6 % of the size, at seven to ten times the time.
+    // With these fixed settings zlib fails only for want of memory.
     if (deflateInit2(&z_, 1, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
     z_.next_out = buf_.data();
     z_.avail_out = static_cast<uInt>(buf_.size());
@@ -63,7 +64,7 @@ class IdatStream {
     z_.avail_in = static_cast<uInt>(n);
     for (;;) {
       const int r = deflate(&z_, flush);
-      if (r == Z_STREAM_ERROR) throw std::bad_alloc();
+      if (r == Z_STREAM_ERROR) throw std::bad_alloc();  // a stream that was never set up
       if (z_.avail_out == 0) emit();
       if (flush == Z_FINISH ? r == Z_STREAM_END : z_.avail_in == 0) break;
     }
