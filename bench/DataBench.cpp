@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -107,6 +108,45 @@ BENCHMARK_CAPTURE(BM_Export, dxf, "grid.dxf")->Unit(benchmark::kMillisecond)->Us
 BENCHMARK_CAPTURE(BM_Export, raw, "grid.raw")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, stl, "grid.stl")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, bitmap, "grid.bmp")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, binary_stl, "grid.stlb")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, ply, "grid.ply")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, png, "grid.png")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What the binary exports are measured against: a plain write of as many
+// bytes as the export of `name` holds, in 1 MB blocks, to the same folder.
+void BM_PlainWrite(benchmark::State& state, const char* name) {
+  const auto dir = benchFolder();
+  const auto file = dir / name;
+  std::string error;
+  if (!qv::exportGrid(benchGrid(), *qv::exportFormatFor(name), file, {}, error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  const std::uintmax_t bytes = std::filesystem::file_size(file);
+  std::filesystem::remove(file);
+  const std::string block(1 << 20, 'q');
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    for (std::uintmax_t left = bytes; left > 0 && f;) {
+      const size_t n = static_cast<size_t>(std::min<std::uintmax_t>(left, block.size()));
+      if (std::fwrite(block.data(), 1, n, f) != n) break;
+      left -= n;
+    }
+    if (!f || std::fclose(f) != 0) state.SkipWithError("plain write failed");
+    state.PauseTiming();
+    std::filesystem::remove(file);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+  state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_PlainWrite, like_binary_stl, "grid.stlb")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_PlainWrite, like_ply, "grid.ply")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // `sameGrid`: the program keeps one grid and reads into it again; otherwise
 // every read starts with a grid that has no memory yet (the first Open Scan).

@@ -6,9 +6,11 @@
 Runs build/bench/data_bench (medians of 3), then, where installed,
 gdal_translate -of XYZ (the table's peer: one "x y z" line per point) and
 numpy.savetxt / numpy.loadtxt (writing the same table, reading the data
-file), and prints the ratios, of elapsed time and of CPU time (user + system;
-steadier than elapsed time on a shared machine). Not part of the tests: it
-takes minutes and gigabytes of memory-backed files.
+file), and numpy-stl saving the binary STL's mesh, and prints the ratios, of
+elapsed time and of CPU time (user + system; steadier than elapsed time on a
+shared machine); the binary STL and PLY also as a share of a plain write of
+as many bytes. Not part of the tests: it takes minutes and gigabytes of
+memory-backed files.
 """
 import json
 import os
@@ -25,7 +27,7 @@ YRES, XRES = 0.005, 0.01  # as in DataBench.cpp
 
 def ours(bench, repetitions=3):
     out = subprocess.run(
-        [bench, "--benchmark_filter=BM_Export/(table|dxf|raw|stl)|BM_ReadDataFile",
+        [bench, "--benchmark_filter=BM_Export/(table|dxf|raw|stl|binary_stl|ply|png)|BM_ReadDataFile|BM_PlainWrite",
          f"--benchmark_repetitions={repetitions}", "--benchmark_min_time=0.01",
          "--benchmark_report_aggregates_only=true", "--benchmark_format=json"],
         check=True, capture_output=True, text=True).stdout
@@ -57,6 +59,26 @@ def compare(label, mb, peer, ours_times, what):
           f"   -> {what} {t / ot:5.1f}x faster elapsed, {c / oc:5.1f}x in CPU time")
 
 
+def save_stl(np, stl_mesh, Mode, z, work, ours_times):
+    """numpy-stl saving the binary STL's triangles (built beforehand, not timed)."""
+    ok = z <= 8000
+    i, j = np.nonzero(ok[1:, 1:] & ok[1:, :-1] & ok[:-1, 1:] & ok[:-1, :-1])
+    i, j = i + 1, j + 1
+
+    def corner(a, b):
+        return np.stack([(b * YRES).astype(np.float32), (a * XRES).astype(np.float32), z[b, a]], axis=-1)
+
+    data = np.zeros(2 * len(i), dtype=stl_mesh.Mesh.dtype)
+    data["vectors"][0::2] = np.stack([corner(j, i), corner(j, i - 1), corner(j - 1, i)], axis=1)
+    data["vectors"][1::2] = np.stack([corner(j - 1, i - 1), corner(j - 1, i), corner(j, i - 1)], axis=1)
+    m = stl_mesh.Mesh(data, calculate_normals=False)
+    out = os.path.join(work, "np.stl")
+    t = timed(lambda: m.save(out, mode=Mode.BINARY, update_normals=False))
+    mb = os.path.getsize(out) / 1e6
+    os.remove(out)
+    compare("numpy-stl binary STL", mb, t, ours_times, "our binary STL is")
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
     bench = os.path.join(build, "bench", "data_bench")
@@ -73,6 +95,14 @@ def main():
             print(f"  {name:27s} {mbs:8.1f} MB/s  {secs:7.3f} s  cpu {cpu:7.3f} s  {mb:8.1f} MB")
         table = mine["Export/table"][1], mine["Export/table"][3]
         read = mine["ReadDataFile/fresh_grid"][1], mine["ReadDataFile/fresh_grid"][3]
+        binary_stl = mine["Export/binary_stl"][1], mine["Export/binary_stl"][3]
+        for name in ("binary_stl", "ply"):
+            _, t, mb, c = mine[f"Export/{name}"]
+            _, pt, _, pc = mine[f"PlainWrite/like_{name}"]
+            print(f"  {name:27s} {pt / t:6.0%} of a plain write's speed elapsed, {pc / c:6.0%} in CPU time")
+        stl_mb, ply_mb = mine["Export/binary_stl"][2], mine["Export/ply"][2]
+        print(f"  ply size {ply_mb / stl_mb:.2f} of the binary STL's; ascii stl takes"
+              f" {mine['Export/stl'][1] / binary_stl[0]:.1f}x the binary STL's time")
 
         print("peers:")
         try:
@@ -106,6 +136,13 @@ def main():
                 compare("gdal_translate -of XYZ", mb, t, table, "our table is")
             else:
                 print("  gdal_translate: not installed")
+            try:
+                from stl import mesh as stl_mesh, Mode
+            except ImportError:
+                stl_mesh = None
+                print("  numpy-stl: not installed")
+            if stl_mesh is not None:
+                save_stl(np, stl_mesh, Mode, z, work, binary_stl)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

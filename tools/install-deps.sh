@@ -6,7 +6,8 @@ packages=(
   qt6-base-dev xvfb
   libgtest-dev libgmock-dev libbenchmark-dev
   admesh python3-ezdxf python3-pil python3-numpy imagemagick
-  libpng-dev
+  python3-stl python3-meshio pngcheck
+  libpng-dev zlib1g-dev
   locales
 )
 missing=()

@@ -2,16 +2,12 @@
 
 #include <cstdint>
 
+#include "data/ByteOrder.h"
 #include "text/NumberText.h"
 
 namespace qv {
 
 namespace {
-
-char* putLe(char* o, std::uint32_t v, int bytes) {
-  for (int k = 0; k < bytes; ++k) *o++ = static_cast<char>((v >> (8 * k)) & 0xFF);
-  return o;
-}
 
 std::uint64_t strideOf(int cols) {
   return (3ull * static_cast<std::uint64_t>(cols) + 3) & ~3ull;

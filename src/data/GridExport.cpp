@@ -1,16 +1,47 @@
 #include "data/GridExport.h"
 
 #include "data/AsciiTableExport.h"
+#include "data/BinaryStlExport.h"
 #include "data/BitmapExport.h"
 #include "data/DxfExport.h"
 #include "data/ExportWriter.h"
+#include "data/PlyExport.h"
+#include "data/PngHeightMapExport.h"
 #include "data/RawExport.h"
 #include "data/StlExport.h"
 #include "text/Lowercase.h"
 
 namespace qv {
 
+namespace {
+
+// Why the grid cannot be written in the format, or nothing when it can.
+std::optional<std::string> unfit(const HeightGrid& grid, ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Bitmap:
+      if (!bitmapFits(grid)) return "the grid is too large for a bitmap";
+      break;
+    case ExportFormat::BinaryStl:
+      if (!binaryStlFits(grid)) return "the grid is too large for a binary STL";
+      break;
+    case ExportFormat::Ply:
+      if (!plyFits(grid)) return "the grid is too large for a PLY file";
+      break;
+    case ExportFormat::PngHeightMap:
+      if (!pngHeightMapFits(grid)) return "the grid has no points for a PNG";
+      break;
+    default:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<ExportFormat> exportFormatFor(std::string_view fileName) {
+  if (fileName.size() >= 5 &&
+      lowercase(std::string(fileName.substr(fileName.size() - 5))) == ".stlb")
+    return ExportFormat::BinaryStl;
   if (fileName.size() < 4) return std::nullopt;
   const std::string ending = lowercase(std::string(fileName.substr(fileName.size() - 4)));
   if (ending == ".raw") return ExportFormat::Raw;
@@ -18,6 +49,8 @@ std::optional<ExportFormat> exportFormatFor(std::string_view fileName) {
   if (ending == ".bmp") return ExportFormat::Bitmap;
   if (ending == ".stl") return ExportFormat::Stl;
   if (ending == ".doc") return ExportFormat::AsciiTable;
+  if (ending == ".ply") return ExportFormat::Ply;
+  if (ending == ".png") return ExportFormat::PngHeightMap;
   return std::nullopt;
 }
 
@@ -32,8 +65,8 @@ bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesyst
     error = prefix + "the scan data is incomplete";
     return false;
   }
-  if (format == ExportFormat::Bitmap && !bitmapFits(grid)) {
-    error = prefix + "the grid is too large for a bitmap";
+  if (const auto why = unfit(grid, format)) {
+    error = prefix + *why;
     return false;
   }
   ExportWriter out(file);
@@ -57,6 +90,15 @@ bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesyst
       break;
     case ExportFormat::AsciiTable:
       writeAsciiTable(grid, out, hooks);
+      break;
+    case ExportFormat::BinaryStl:
+      writeBinaryStl(grid, out, hooks);
+      break;
+    case ExportFormat::Ply:
+      writePly(grid, out, hooks);
+      break;
+    case ExportFormat::PngHeightMap:
+      writePngHeightMap(grid, out, hooks);
       break;
   }
   if (!out.finish()) {

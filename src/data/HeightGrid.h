@@ -30,8 +30,17 @@ struct HeightGrid {
   // The cell between columns j - 1, j and rows i - 1, i has a measurement at
   // all four corners (the triangle exports leave other cells out).
   bool cellValid(int j, int i) const {
-    return !(at(j, i) > kInvalidHeight || at(j, i - 1) > kInvalidHeight ||
-             at(j - 1, i) > kInvalidHeight || at(j - 1, i - 1) > kInvalidHeight);
+    return cornersValid(at(j, i), at(j, i - 1), at(j - 1, i), at(j - 1, i - 1));
+  }
+  static bool cornersValid(float a, float b, float c, float d) {
+    return !(a > kInvalidHeight || b > kInvalidHeight || c > kInvalidHeight || d > kInvalidHeight);
+  }
+  // How many cells are valid (the binary mesh exports give their counts first).
+  size_t validCells() const {
+    size_t n = 0;
+    for (int j = 1; j < columns(); ++j)  // down each column: the heights lie that way
+      for (int i = 1; i < gridrows; ++i) n += cellValid(j, i) ? 1 : 0;
+    return n;
   }
 
   std::vector<float> z;  // column-major: (col, row) at col * gridrows + row

@@ -70,4 +70,13 @@ std::string shortestNumber(T x) {
   return std::string(buf, r.ptr);
 }
 
+// The shortest text without an exponent that reads back to exactly the same
+// value (0.0001f gives "0.0001"): numbers a file gives for others to read.
+template <typename T>
+std::string exactNumber(T x) {
+  char buf[1100];  // room for the longest double, the smallest subnormal
+  const auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::fixed);
+  return std::string(buf, r.ptr);
+}
+
 }  // namespace qv

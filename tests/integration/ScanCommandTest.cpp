@@ -41,9 +41,9 @@ TEST(ScanCommand, ScansAFreshFolderAndWritesTheExports) {
   copyProgram(app.path());
   const fs::path cli = app / "quorvane-cli";
   const std::string dat = (out / "scan.dat").string(), stl = (out / "scan.stl").string(),
-                    doc = (out / "scan.doc").string();
+                    doc = (out / "scan.doc").string(), ply = (out / "scan.ply").string();
   const int code = run(cli.string() + " scan " + dat + " --app-dir " + app.path().string() +
-                           " --export " + stl + " --export=" + doc,
+                           " --export " + stl + " --export=" + doc + " --export " + ply,
                        out);
   const std::string stdoutText = out.read("stdout.txt"), stderrText = out.read("stderr.txt");
   ASSERT_EQ(code, 0) << stdoutText << stderrText;
@@ -51,6 +51,7 @@ TEST(ScanCommand, ScansAFreshFolderAndWritesTheExports) {
       << stdoutText;
   EXPECT_NE(stdoutText.find("Wrote " + stl), std::string::npos);
   EXPECT_NE(stdoutText.find("Wrote " + doc), std::string::npos);
+  EXPECT_NE(stdoutText.find("Wrote " + ply), std::string::npos);
   EXPECT_NE(stdoutText.find("Machine time: "), std::string::npos);
   EXPECT_NE(stdoutText.find("(estimated 74 seconds)"), std::string::npos) << stdoutText;
   EXPECT_NE(stderrText.find("Scan Info:"), std::string::npos) << stderrText;
@@ -91,7 +92,7 @@ TEST(ScanCommand, WithoutAProbeReportsTheFailureAndNoScanTime) {
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());
-  const int code = scanToA(app, out, " --export " + (out / "a.png").string());
+  const int code = scanToA(app, out, " --export " + (out / "a.jpg").string());
   EXPECT_EQ(code, 2);
   EXPECT_FALSE(fs::exists(out / "a.dat"));
   EXPECT_NE(out.read("stderr.txt").find("does not end in .raw, .dxf, .bmp, .stl or .doc"),

@@ -16,7 +16,7 @@ struct Subcommand {
 
 const Subcommand kSubcommands[] = {
     {"settings", "settings [--app-dir DIR]", qv::cli::settingsCommand},
-    {"export", "export IN.dat OUT.ext [OUT2.ext ...]   (.raw .dxf .bmp .stl .doc)",
+    {"export", "export IN.dat OUT.ext [OUT2.ext ...]   (.raw .dxf .bmp .stl .doc .stlb .ply .png)",
      qv::cli::exportCommand},
     {"info", "info IN.dat", qv::cli::infoCommand},
     {"scan", "scan OUT.dat [--app-dir DIR] [--export FILE.ext ...]", qv::cli::scanCommand},

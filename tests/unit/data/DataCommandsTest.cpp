@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "TempFolder.h"
 
@@ -33,13 +34,18 @@ const std::string kGolden = std::string(QUORVANE_SOURCE_DIR) + "/tests/unit/data
 
 TEST(ExportCommand, WritesEachOutputLikeSaveAs) {
   TempFolder dir;
-  const std::string a = (dir / "m.STL").string();
-  const std::string b = (dir / "m.doc").string();
-  const CliRun r = cli("export " + kGolden + "invalid_middle.dat " + a + " " + b);
+  // Each output beside the golden file it must equal, any case of ending.
+  const std::pair<std::string, std::string> outputs[] = {
+      {"m.STL", "invalid_middle.stl"}, {"m.doc", "invalid_middle.doc"},
+      {"m.STLB", "invalid_middle.stlb"}, {"m.ply", "invalid_middle.ply"},
+      {"m.Png", "invalid_middle.png"}};
+  std::string args = "export " + kGolden + "invalid_middle.dat";
+  for (const auto& [name, golden] : outputs) args += " " + (dir / name).string();
+  const CliRun r = cli(args);
   EXPECT_EQ(r.exitCode, 0) << r.out;
   // Without a preview in between, the invalid point stays invalid.
-  EXPECT_EQ(test::readFile(a), test::readFile(kGolden + "invalid_middle.stl"));
-  EXPECT_EQ(test::readFile(b), test::readFile(kGolden + "invalid_middle.doc"));
+  for (const auto& [name, golden] : outputs)
+    EXPECT_EQ(test::readFile(dir / name), test::readFile(kGolden + golden)) << name;
 }
 
 TEST(ExportCommand, AnUnknownEndingWritesNothing) {

@@ -9,8 +9,11 @@
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
 #include "VirtualClock.h"
+#include "data/BinaryStlExport.h"
 #include "data/BitmapExport.h"
 #include "data/GridExport.h"
+#include "data/PlyExport.h"
+#include "data/PngHeightMapExport.h"
 #include "data/ScanFileReader.h"
 
 namespace qv {
@@ -50,10 +53,12 @@ TEST(Export, MatchesTheGoldenFiles) {
   const Case cases[] = {
       // 2 x 2, all valid: negative values, 12-decimal singles, the example line of the table.
       {"two_by_two.dat",
-       {"two_by_two.raw", "two_by_two.stl", "two_by_two.dxf", "two_by_two.doc", "two_by_two.bmp"}},
+       {"two_by_two.raw", "two_by_two.stl", "two_by_two.dxf", "two_by_two.doc", "two_by_two.bmp",
+        "two_by_two.stlb", "two_by_two.ply", "two_by_two.png"}},
       // 4 x 4 with one invalid value in the middle and an 8000 (valid) in a corner.
       {"invalid_middle.dat",
-       {"invalid_middle.raw", "invalid_middle.stl", "invalid_middle.dxf", "invalid_middle.doc"}},
+       {"invalid_middle.raw", "invalid_middle.stl", "invalid_middle.dxf", "invalid_middle.doc",
+        "invalid_middle.stlb", "invalid_middle.ply", "invalid_middle.png"}},
       // The alternating diagonal over odd and even rows with an invalid first cell.
       {"diagonal_flag.dat", {"diagonal_flag.raw"}},
       // Stride 16 with one padding byte; an invalid point is black; a grey of exactly .5 rounds up.
@@ -148,17 +153,75 @@ TEST(Export, GreyLevelsAreClampedAndAFlatGridIsBlack) {
     EXPECT_EQ(greyLevel(c.z, c.zmin, c.zmax), c.grey) << c.z << " in " << c.zmin << ".." << c.zmax;
 }
 
+TEST(Export, HeightLevelsSpanOneTo65535AndZeroIsNoMeasurement) {
+  struct Case {
+    float z, zmin, zmax;
+    int level;
+  };
+  const Case cases[] = {
+      {-0.5f, -0.5f, 0.5f, 1},
+      {0.5f, -0.5f, 0.5f, 65535},
+      {0, -0.5f, 0.5f, 32768},
+      {-1, -0.5f, 0.5f, 1},
+      {1, -0.5f, 0.5f, 65535},
+      {9000, -0.5f, 0.5f, 0},
+      {8000, 0, 8000, 65535},
+      {3, 3, 3, 1},
+      {0, 5000, -5000, 1},
+      // 16 levels to the inch: a quarter level rounds down, a half up.
+      {0.015625f, 0, 4095.875f, 1},
+      {0.03125f, 0, 4095.875f, 2},
+      {4095.84375f, 0, 4095.875f, 65535},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(heightLevel(c.z, c.zmin, c.zmax), c.level)
+        << c.z << " in " << c.zmin << ".." << c.zmax;
+}
+
+TEST(Export, RefusesGridsTheBinaryFormatsCannotHold) {
+  HeightGrid big;  // counts only: the checks come before any height is read
+  big.gridrows = 46341;
+  big.gridsamples = 46342;
+  EXPECT_TRUE(binaryStlFits(big));  // 2 x 46340 x 46341 triangles: just within 32 bits
+  EXPECT_TRUE(plyFits(big));
+  big.gridsamples = 46343;
+  EXPECT_FALSE(binaryStlFits(big));
+  big.gridrows = big.gridsamples = 65537;
+  EXPECT_FALSE(plyFits(big));
+
+  TempFolder dir;
+  HeightGrid empty;
+  empty.gridsamples = 3;  // no rows: a PNG has no picture to hold
+  std::string error;
+  EXPECT_FALSE(exportGrid(empty, ExportFormat::PngHeightMap, dir / "a.png", {}, error));
+  EXPECT_EQ(error,
+            "Could not write " + (dir / "a.png").string() + ": the grid has no points for a PNG");
+  EXPECT_FALSE(std::filesystem::exists(dir / "a.png"));
+}
+
 TEST(Export, ChoosesTheFormatByTheLastFourCharacters) {
   struct Case {
     const char* name;
     std::optional<ExportFormat> format;
   };
   const Case cases[] = {
-      {"scan.raw", ExportFormat::Raw},     {"SCAN.DXF", ExportFormat::Dxf},
-      {"x.Bmp", ExportFormat::Bitmap},     {"a.b.stl", ExportFormat::Stl},
-      {"t.doc", ExportFormat::AsciiTable}, {"scan.txt", std::nullopt},
-      {"scan.docx", std::nullopt},         {"raw", std::nullopt},
-      {".raw", ExportFormat::Raw},         {"scan", std::nullopt},
+      {"scan.raw", ExportFormat::Raw},
+      {"SCAN.DXF", ExportFormat::Dxf},
+      {"x.Bmp", ExportFormat::Bitmap},
+      {"a.b.stl", ExportFormat::Stl},
+      {"t.doc", ExportFormat::AsciiTable},
+      {"scan.txt", std::nullopt},
+      {"scan.docx", std::nullopt},
+      {"raw", std::nullopt},
+      {".raw", ExportFormat::Raw},
+      {"scan", std::nullopt},
+      {"m.stlb", ExportFormat::BinaryStl},
+      {"M.STLB", ExportFormat::BinaryStl},
+      {".stlb", ExportFormat::BinaryStl},
+      {"stlb", std::nullopt},
+      {"m.stlx", std::nullopt},
+      {"m.ply", ExportFormat::Ply},
+      {"M.Png", ExportFormat::PngHeightMap},
   };
   for (const auto& c : cases) EXPECT_EQ(exportFormatFor(c.name), c.format) << c.name;
 }
@@ -173,9 +236,12 @@ TEST(Export, ReportsProgressBeforeEachRowAndLetsEventsRunEvery50Rows) {
     const char* name;
     int firstRow;
     int eventRuns;
+    int steps;  // rows, or both passes of the PLY's vertices and faces
   };
   const Case cases[] = {
-      {"a.doc", 0, 3}, {"a.dxf", 0, 3}, {"a.bmp", 0, 3}, {"a.raw", 1, 2}, {"a.stl", 1, 2}};
+      {"a.doc", 0, 3, 120}, {"a.dxf", 0, 3, 120},  {"a.bmp", 0, 3, 120}, {"a.raw", 1, 2, 120},
+      {"a.stl", 1, 2, 120}, {"a.stlb", 1, 2, 120}, {"a.png", 0, 3, 120}, {"a.ply", 0, 5, 239},
+  };
   for (const auto& c : cases) {
     VirtualClock clock;
     ScriptedEventPump events(clock);  // no actions: it only counts the runs
@@ -188,8 +254,8 @@ TEST(Export, ReportsProgressBeforeEachRowAndLetsEventsRunEvery50Rows) {
     exported(g, c.name, hooks);
     EXPECT_EQ(opened, 1) << c.name;
     EXPECT_EQ(events.runs, c.eventRuns) << c.name;
-    ASSERT_EQ(progress.size(), static_cast<size_t>(120 - c.firstRow)) << c.name;
-    EXPECT_DOUBLE_EQ(progress.front(), (c.firstRow + 1) / 120.0) << c.name;
+    ASSERT_EQ(progress.size(), static_cast<size_t>(c.steps - c.firstRow)) << c.name;
+    EXPECT_DOUBLE_EQ(progress.front(), (c.firstRow + 1.0) / c.steps) << c.name;
     EXPECT_DOUBLE_EQ(progress.back(), 1.0) << c.name;
   }
 }

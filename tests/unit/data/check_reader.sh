@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Hands the exports of a realistic grid to a program that did not write them:
 #   check_reader.sh QUORVANE_CLI READER
-# READER: admesh (STL), ezdxf (DXF), pil (BMP), identify (BMP), numpy (table).
+# READER: admesh (STL), ezdxf (DXF), pil (BMP), identify (BMP), numpy (table),
+# numpystl (binary STL), meshio (PLY and binary STL), pngcheck and pilpng
+# (PNG height map).
 # A reader that is not installed skips the check (exit 77), unless
 # QUORVANE_REQUIRE_READERS=1 says it must be there.
 set -euo pipefail
@@ -25,6 +27,10 @@ case $reader in
   ezdxf) have_module ezdxf || skip "python3-ezdxf is not installed" ;;
   pil) have_module PIL || skip "python3-pil is not installed" ;;
   numpy) have_module numpy || skip "python3-numpy is not installed" ;;
+  numpystl) have_module stl || skip "python3-stl is not installed" ;;
+  meshio) have_module meshio || skip "python3-meshio is not installed" ;;
+  pngcheck) command -v pngcheck >/dev/null || skip "pngcheck is not installed" ;;
+  pilpng) have_module PIL || skip "python3-pil is not installed" ;;
   *) echo "unknown reader $reader"; exit 2 ;;
 esac
 
@@ -46,7 +52,7 @@ awk -v rows=$rows -v cols=$cols 'BEGIN {
       printf "%.4f\r\n", z
     }
 }' > grid.dat
-"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc
+"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png
 
 # What the grid holds, for the readers to be checked against.
 valid_points=$(awk 'NR > 6 && $1 + 0 <= 8000' grid.dat | wc -l)
@@ -106,6 +112,86 @@ expected = np.column_stack([i * 0.005, j * 0.0099, values[i, j]])
 assert t.shape == expected.shape, (t.shape, expected.shape)
 assert np.allclose(t, expected, rtol=0, atol=5e-5), np.abs(t - expected).max()
 print("numpy read", t.shape[0], "points")
+PY
+    ;;
+  numpystl)
+    "$py" - "$rows" "$cols" <<'PY'
+import sys
+import numpy as np
+from stl import mesh, Mode
+rows, cols = int(sys.argv[1]), int(sys.argv[2])
+values = np.loadtxt("grid.dat", skiprows=6, dtype=np.float32).reshape(rows, cols)
+ok = values <= 8000
+cells = ok[1:, 1:] & ok[1:, :-1] & ok[:-1, 1:] & ok[:-1, :-1]
+binary = mesh.Mesh.from_file("grid.stlb")  # told apart from ASCII by its header alone
+ascii = mesh.Mesh.from_file("grid.stl", mode=Mode.ASCII)
+assert len(binary.vectors) == 2 * cells.sum(), (len(binary.vectors), cells.sum())
+# The same triangles in the same order as the ASCII solid.
+assert np.array_equal(binary.vectors, ascii.vectors)
+# Every vertex is row position, column position, height of its grid point.
+v = binary.vectors.reshape(-1, 3)
+i = np.rint(v[:, 0] / 0.005).astype(int)
+j = np.rint(v[:, 1] / 0.0099).astype(int)
+assert np.array_equal(v[:, 0], (i * 0.005).astype(np.float32))
+assert np.array_equal(v[:, 1], (j * 0.0099).astype(np.float32))
+assert np.array_equal(v[:, 2], values[i, j])
+print("numpy-stl read", len(binary.vectors), "triangles")
+PY
+    ;;
+  meshio)
+    "$py" - "$rows" "$cols" <<'PY'
+import sys
+import numpy as np
+import meshio
+rows, cols = int(sys.argv[1]), int(sys.argv[2])
+values = np.loadtxt("grid.dat", skiprows=6, dtype=np.float32).reshape(rows, cols)
+ok = values <= 8000
+cells = ok[1:, 1:] & ok[1:, :-1] & ok[:-1, 1:] & ok[:-1, :-1]
+ply = meshio.read("grid.ply")
+i, j = np.nonzero(ok)
+expected = np.column_stack([(i * 0.005).astype(np.float32), (j * 0.0099).astype(np.float32), values[i, j]])
+assert np.array_equal(ply.points, expected), "vertices differ from the grid's valid points"
+faces = ply.cells_dict["triangle"]
+assert len(faces) == 2 * cells.sum(), (len(faces), cells.sum())
+# The PLY's triangles are the binary STL's, corner for corner.
+stl = meshio.read("grid.stlb", file_format="stl")
+assert np.array_equal(ply.points[faces], stl.points[stl.cells_dict["triangle"]])
+with open("grid.ply", "rb") as f:
+    head = f.read(400)
+assert b"\ncomment Quorvane scan: Y Size 0.45, X Size 1.287, Y Resolution 0.005, X Resolution 0.0099, rows 90, columns 130," in head, head
+print("meshio read", len(ply.points), "vertices and", len(faces), "triangles")
+PY
+    ;;
+  pngcheck)
+    out=$(pngcheck -t grid.png)
+    echo "$out" | grep "^OK"
+    echo "$out" | grep -q "^OK: grid.png ($cols""x$rows, 16-bit grayscale, non-interlaced" || { echo "pngcheck did not pass the PNG"; exit 1; }
+    ;;
+  pilpng)
+    "$py" - "$rows" "$cols" <<'PY'
+import sys
+import numpy as np
+from PIL import Image
+rows, cols = int(sys.argv[1]), int(sys.argv[2])
+values = np.loadtxt("grid.dat", skiprows=6).reshape(rows, cols)
+ok = values <= 8000
+im = Image.open("grid.png")
+im.load()
+assert im.format == "PNG" and im.mode in ("I", "I;16"), (im.format, im.mode)
+assert im.size == (cols, rows), im.size
+info = im.info
+assert (info["Units"], float(info["Y Resolution"]), float(info["X Resolution"])) == ("inch", 0.005, 0.0099), info
+zmin, zmax = float(info["zmin"]), float(info["zmax"])
+# The grid's own range, read back exactly as the single-precision values it is.
+assert np.float32(zmin) == np.float32(values[ok].min()) and np.float32(zmax) == np.float32(values[ok].max()), (zmin, zmax)
+levels = np.flipud(np.array(im, dtype=np.int64))  # the bottom row is row 0
+assert np.array_equal(levels == 0, ~ok), "0 must mark exactly the points without a measurement"
+assert levels[ok].min() == 1 and levels.max() == 65535
+heights = zmin + (levels - 1) * (zmax - zmin) / 65534
+step = (zmax - zmin) / 65534
+err = np.abs(heights - values)[ok].max()
+assert err <= step / 2 + 1e-7, (err, step)
+print("PIL read", im.size, "heights within", err, "of the grid")
 PY
     ;;
 esac
