@@ -145,13 +145,17 @@ void ShellCommands::openscan() {
   status_.showstatus("");
 }
 
+std::string ShellCommands::saveAsFilter() {
+  return std::string(kExportFilter) + "|" + kExtraExportFilters;
+}
+
 void ShellCommands::saveas() {
   if (!fileentries().save) return;
   s_.flags.stopredraw = true;
   const std::string& name = s_.dataFileName;
   const std::string proposed = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
   const std::optional<std::string> chosen =
-      s_.op.chooseSaveFile({"Save As", kExportFilter, initialfolder(), proposed, true});
+      s_.op.chooseSaveFile({"Save As", saveAsFilter(), initialfolder(), proposed, true});
   if (!chosen) return;
   const std::optional<ExportFormat> format = exportFormatFor(*chosen);
   if (!format) return;

@@ -58,9 +58,12 @@ class ShellCommands {
 
   // The filters of the file dialogs.
   static constexpr const char* kDataFilter = "Quorvane Data File (*.dat)|*.dat";
+  // Save As: the five long-standing formats first, then the newer ones
+  // (kExtraExportFilters).
   static constexpr const char* kExportFilter =
       "RAW Triangles File (*.RAW)|*.RAW|DXF File (*.DXF)|*.DXF|Bitmap File (*.BMP)|*.BMP|"
       "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC";
+  static std::string saveAsFilter();
 
  private:
   // The controller can move the machine; otherwise the operator is told why

@@ -222,9 +222,10 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
     const char* name;
     ExportFormat format;
   };
-  const Case cases[] = {{"Out.RAW", ExportFormat::Raw},    {"out.dxf", ExportFormat::Dxf},
-                        {"out.bmp", ExportFormat::Bitmap}, {"out.Stl", ExportFormat::Stl},
-                        {"out.doc", ExportFormat::AsciiTable}};
+  const Case cases[] = {{"Out.RAW", ExportFormat::Raw},        {"out.dxf", ExportFormat::Dxf},
+                        {"out.bmp", ExportFormat::Bitmap},     {"out.Stl", ExportFormat::Stl},
+                        {"out.doc", ExportFormat::AsciiTable}, {"out.stlb", ExportFormat::BinaryStl},
+                        {"out.PLY", ExportFormat::Ply},        {"out.png", ExportFormat::PngHeightMap}};
   for (const Case& c : cases) {
     shell.status.texts.clear();
     shell.status.progress.clear();
@@ -234,7 +235,10 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
     shell.op.verifyDone();
     const FileChoice& choice = shell.op.fileChoices.back();
     EXPECT_EQ(choice.proposedName, (folder / "Part7").string());
-    EXPECT_EQ(choice.filter, ShellCommands::kExportFilter);
+    EXPECT_EQ(choice.filter,
+              "RAW Triangles File (*.RAW)|*.RAW|DXF File (*.DXF)|*.DXF|Bitmap File (*.BMP)|*.BMP|"
+              "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC|Binary STL (*.stlb)|*.stlb|"
+              "PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png");
     EXPECT_TRUE(choice.overwritePrompt);
     const fs::path reference = folder / (std::string("ref_") + c.name);
     std::string error;
