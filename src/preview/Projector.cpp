@@ -12,11 +12,8 @@ Projector::Projector(const ViewState& view)
       sp_(std::sin(view.viewtilt)),
       cp_(std::cos(view.viewtilt)) {}
 
-bool Projector::project(double y, double x, float& z, double& sx, double& sy) const {
-  if (z > kInvalidHeight) {
-    z = 0;
-    return false;
-  }
+bool Projector::project(double y, double x, float z, double& sx, double& sy) const {
+  if (z > kInvalidHeight) return false;
   sx = x * ct_ - y * st_;
   sy = -sp_ * (x * st_ + y * ct_) - z * cp_;
   return true;

@@ -11,7 +11,7 @@ class Projector {
   explicit Projector(const ViewState& view);
 
   // As projectpoint.
-  bool project(double y, double x, float& z, double& sx, double& sy) const;
+  bool project(double y, double x, float z, double& sx, double& sy) const;
 
  private:
   double st_, ct_, sp_, cp_;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cmath>
+
+#include "preview/ViewState.h"
+
+namespace qv {
+
+// The view rectangle laid over a client area of width x height pixels: x
+// grows to the right, y downwards, the rectangle always covering the whole
+// area (a resize stretches the picture until the next fit).
+class ViewMapping {
+ public:
+  struct Pixel {
+    long x;
+    long y;
+  };
+
+  ViewMapping(const ViewState& view, int width, int height)
+      : left_(view.left),
+        top_(view.top),
+        kx_(width / static_cast<double>(view.width)),
+        ky_(height / static_cast<double>(view.height)),
+        width_(width),
+        height_(height) {}
+
+  // False while there is no rectangle to map (no area, or a view without extent).
+  bool usable() const {
+    return width_ > 0 && height_ > 0 && std::isfinite(kx_) && std::isfinite(ky_) && kx_ > 0 &&
+           ky_ > 0;
+  }
+
+  // The pixel that the projected point (sx, sy) falls on, halves to even; it
+  // may lie outside the area.
+  Pixel pixel(double sx, double sy) const {
+    return {std::lrint((sx - left_) * kx_), std::lrint((sy - top_) * ky_)};
+  }
+  bool inside(Pixel p) const { return p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_; }
+
+  // A pointer position in pixels, in view units (as the mouse reports it).
+  ViewPoint point(double px, double py) const { return {left_ + px / kx_, top_ + py / ky_}; }
+
+ private:
+  double left_, top_, kx_, ky_;
+  int width_, height_;
+};
+
+}  // namespace qv
