@@ -4,7 +4,6 @@
 #include <QMdiSubWindow>
 
 #include "preview/PreviewWindow.h"
-#include "preview/ViewMapping.h"
 #include "shell/AppFlags.h"
 
 namespace qv {
@@ -70,6 +69,7 @@ void Preview::ensureWindow() {
   // A new window starts black, its view rectangle the client area in pixels.
   image_ = QImage(window->size(), QImage::Format_RGB32);
   image_.fill(kBlack);
+  invalidate();
   view_.left = 0;
   view_.top = 0;
   view_.width = static_cast<float>(window->width());
@@ -78,6 +78,7 @@ void Preview::ensureWindow() {
 
 void Preview::windowResized(QSize size) {
   if (size == image_.size()) return;
+  invalidate();
   if (image_.isNull() || size.isEmpty()) {
     image_ = QImage(size, QImage::Format_RGB32);
     image_.fill(kBlack);
@@ -94,17 +95,24 @@ void Preview::windowClosed() {
   sub_ = nullptr;
 }
 
-void Preview::erase() { image_.fill(kBlack); }
+void Preview::erase() {
+  image_.fill(kBlack);
+  invalidate();
+}
 
 void Preview::dot(double sx, double sy) {
-  const ViewMapping mapping(view_, image_.width(), image_.height());
-  if (!mapping.usable()) return;
-  const ViewMapping::Pixel p = mapping.pixel(sx, sy);
-  if (!mapping.inside(p)) return;
-  reinterpret_cast<QRgb*>(image_.scanLine(static_cast<int>(p.y)))[p.x] = kYellow;
+  if (!pixels_) {
+    if (image_.isNull()) return;
+    pixels_ = reinterpret_cast<QRgb*>(image_.bits());  // also unshares a copy taken meanwhile
+    stride_ = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    mapping_ = ViewMapping(view_, image_.width(), image_.height());
+  }
+  int x = 0, y = 0;
+  if (mapping_.pixelInside(sx, sy, x, y)) pixels_[y * stride_ + x] = kYellow;
 }
 
 void Preview::present() {
+  invalidate();
   if (window_ && !frame_.isActive()) frame_.start();
 }
 

@@ -7,9 +7,11 @@
 
 #include "preview/PreviewCanvas.h"
 #include "preview/PreviewNavigator.h"
+#include "preview/PreviewWindow.h"
 #include "preview/RedrawScheduler.h"
 #include "preview/RedrawSurface.h"
 #include "preview/RedrawTimer.h"
+#include "preview/ViewMapping.h"
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -17,7 +19,6 @@ class QMdiSubWindow;
 namespace qv {
 
 class EventPump;
-class PreviewWindow;
 struct AppFlags;
 struct HeightGrid;
 struct ScanState;
@@ -72,6 +73,8 @@ class Preview final : public QObject,
   friend class PreviewWindow;
 
   void ensureWindow();
+  // Forgets the picture's address and the mapping; the next dot works them out again.
+  void invalidate() { pixels_ = nullptr; }
   // The window's client area took a new size: the old picture stretches.
   void windowResized(QSize size);
   void windowClosed();
@@ -88,6 +91,13 @@ class Preview final : public QObject,
   QPointer<QMdiSubWindow> sub_;
   QPointer<PreviewWindow> window_;
   QImage image_;
+  // The picture's first pixel, its stride in pixels and the view's mapping onto
+  // it, worked out at the first dot after each erase or present: the view and
+  // the picture change only while events run, and those run only after a
+  // present (the scan presents after each dot, the redraw after each row).
+  QRgb* pixels_ = nullptr;
+  qsizetype stride_ = 0;
+  ViewMapping mapping_;
   QTimer timer1_;  // the delay before a full redraw
   QTimer frame_;   // paints what was drawn at most once a frame
   RedrawScheduler redraw_;

@@ -16,6 +16,7 @@ class ViewMapping {
     long y;
   };
 
+  ViewMapping() = default;  // maps nothing
   ViewMapping(const ViewState& view, int width, int height)
       : left_(view.left),
         top_(view.top),
@@ -37,12 +38,29 @@ class ViewMapping {
   }
   bool inside(Pixel p) const { return p.x >= 0 && p.y >= 0 && p.x < width_ && p.y < height_; }
 
+  // As pixel and inside together, fast enough for every sample of a grid:
+  // false for a point outside the area, and for every point while the
+  // mapping is not usable.
+  bool pixelInside(double sx, double sy, int& x, int& y) const {
+    const double fx = (sx - left_) * kx_, fy = (sy - top_) * ky_;
+    // Far-off points (and NaN) first, so that the rounding below stays exact.
+    if (!(fx > -1 && fx < width_ && fy > -1 && fy < height_)) return false;
+    // Adding and taking away 1.5 * 2^52 rounds to a whole number, halves to
+    // even, in the default rounding mode.
+    constexpr double kRound = 6755399441055744.0;
+    const double rx = (fx + kRound) - kRound, ry = (fy + kRound) - kRound;
+    if (rx < 0 || ry < 0 || rx >= width_ || ry >= height_) return false;
+    x = static_cast<int>(rx);
+    y = static_cast<int>(ry);
+    return true;
+  }
+
   // A pointer position in pixels, in view units (as the mouse reports it).
   ViewPoint point(double px, double py) const { return {left_ + px / kx_, top_ + py / ky_}; }
 
  private:
-  double left_, top_, kx_, ky_;
-  int width_, height_;
+  double left_ = 0, top_ = 0, kx_ = 0, ky_ = 0;
+  int width_ = 0, height_ = 0;
 };
 
 }  // namespace qv
