@@ -1,4 +1,4 @@
-// A full redraw of a 4000 x 4000 grid into the preview window's picture, in an
+// A full redraw of the 4000 x 4000 benchmark grid into the preview window's picture, in an
 // offscreen window of 1920 x 1080: the time of a pass, and the longest time
 // the pass keeps events waiting (the gap between two event runs).
 #include <benchmark/benchmark.h>
@@ -8,10 +8,10 @@
 #include <QMdiArea>
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
+#include <ctime>
 
-#include "data/HeightGrid.h"
+#include "BenchGrid.h"
 #include "platform/EventPump.h"
 #include "preview/Preview.h"
 #include "preview/ViewState.h"
@@ -21,46 +21,39 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kSide = 4000;
 
-// Qt's events, with the longest stretch between two runs.
+// This thread's processor time, seconds: unlike the wall clock, not
+// stretched by other programs on a shared machine.
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Qt's events, with the longest stretch between two runs, in wall time and
+// in this thread's processor time.
 class TimedEvents final : public qv::EventPump {
  public:
   void runPending() override {
     const auto now = Clock::now();
-    if (running) longest = std::max(longest, std::chrono::duration<double>(now - last_).count());
+    const double cpu = threadSeconds();
+    longest = std::max(longest, std::chrono::duration<double>(now - last_).count());
+    longestCpu = std::max(longestCpu, cpu - lastCpu_);
     QCoreApplication::processEvents();
     last_ = Clock::now();
+    lastCpu_ = threadSeconds();
   }
   void begin() {
-    running = true;
     last_ = Clock::now();
+    lastCpu_ = threadSeconds();
   }
-  bool running = false;
   double longest = 0;
+  double longestCpu = 0;
 
  private:
   Clock::time_point last_;
+  double lastCpu_ = 0;
 };
-
-// A relief: heights within half an inch, one sample in a thousand without a reading.
-qv::HeightGrid reliefGrid() {
-  qv::HeightGrid g;
-  g.gridrows = kSide;
-  g.gridsamples = kSide;
-  g.gridyres = 0.005;
-  g.gridxres = 0.01;
-  g.gridysize = kSide * g.gridyres;
-  g.gridxsize = kSide * g.gridxres;
-  g.allocate();
-  for (int i = 0; i < kSide; ++i)
-    for (int j = 0; j < kSide; ++j) {
-      float z = static_cast<float>(0.3 * std::sin(j / 170.0) * std::cos(i / 230.0));
-      if ((i * 7919 + j * 104729) % 1000 == 0) z += 10000;
-      g.at(j, i) = z;
-    }
-  return g;
-}
 
 void BM_FullRedraw(benchmark::State& state) {
   QMainWindow main;
@@ -68,7 +61,7 @@ void BM_FullRedraw(benchmark::State& state) {
   main.setCentralWidget(area);
   main.resize(1920, 1080);
   main.show();
-  const qv::HeightGrid grid = reliefGrid();
+  const qv::HeightGrid& grid = benchGrid();
   qv::ViewState view;
   qv::ScanState scan;
   qv::AppFlags flags;
@@ -78,15 +71,16 @@ void BM_FullRedraw(benchmark::State& state) {
   preview.show();
   preview.requestrefit();
   preview.redraw().tick();  // the fit, and a first pass
-  double longest = 0;
+  events.longest = 0;
+  events.longestCpu = 0;
   for (auto _ : state) {
     events.begin();
     preview.requestredraw();
     preview.redraw().tick();  // what the 200 ms delay runs
-    longest = std::max(longest, events.longest);
   }
-  state.counters["longest_gap_ms"] = longest * 1000;
-  state.counters["points"] = benchmark::Counter(static_cast<double>(kSide) * kSide,
+  state.counters["longest_gap_ms"] = events.longest * 1000;
+  state.counters["longest_gap_cpu_ms"] = events.longestCpu * 1000;
+  state.counters["points"] = benchmark::Counter(static_cast<double>(grid.z.size()),
                                                 benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -121,6 +121,8 @@ void Preview::start() {
   timer1_.start();
 }
 
-void Preview::stop() { timer1_.stop(); }
+void Preview::stop() {
+  timer1_.stop();
+}
 
 }  // namespace qv

@@ -17,8 +17,7 @@ constexpr int kMinimumPixels = (2000 + 14) / 15;
 
 }  // namespace
 
-PreviewNavigator::PreviewNavigator(ViewState& view, const HeightGrid& grid,
-                                   RedrawScheduler& redraw)
+PreviewNavigator::PreviewNavigator(ViewState& view, const HeightGrid& grid, RedrawScheduler& redraw)
     : view_(view), grid_(grid), redraw_(redraw) {}
 
 void PreviewNavigator::press(float x, float y, int button) {
@@ -107,9 +106,13 @@ void PreviewNavigator::key(PreviewKey key, bool modifier) {
   redraw_.requestredraw();
 }
 
-void PreviewNavigator::zoomIn() { zoom(false); }
+void PreviewNavigator::zoomIn() {
+  zoom(false);
+}
 
-void PreviewNavigator::zoomOut() { zoom(true); }
+void PreviewNavigator::zoomOut() {
+  zoom(true);
+}
 
 void PreviewNavigator::zoom(bool out) {
   const double cx = view_.left + view_.width / 2.0, cy = view_.top + view_.height / 2.0;

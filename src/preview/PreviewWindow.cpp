@@ -82,10 +82,10 @@ void PreviewWindow::mousePressEvent(QMouseEvent* event) {
 
 void PreviewWindow::mouseMoveEvent(QMouseEvent* event) {
   const ViewPoint p = pointer(event);
-  const int held = static_cast<int>(event->buttons() & (Qt::LeftButton | Qt::RightButton |
-                                                        Qt::MiddleButton));
-  if (auto outline = preview_.navigator_.move(static_cast<float>(p.x), static_cast<float>(p.y),
-                                               held))
+  const int held =
+      static_cast<int>(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
+  if (auto outline =
+          preview_.navigator_.move(static_cast<float>(p.x), static_cast<float>(p.y), held))
     flash(*outline);
 }
 

@@ -223,7 +223,7 @@ TEST_F(PreviewWindowTest, ALeftDragFlashesTheOutlineAndPansOnRelease) {
   const QImage before = preview.image();
   QTest::mousePress(preview.window(), Qt::LeftButton, {}, QPoint(100, 50));
   moveWith(Qt::LeftButton, QPoint(120, 55));
-  EXPECT_EQ(counter.paints, 2);  // drawn and shown, drawn again and shown
+  EXPECT_EQ(counter.paints, 2);        // drawn and shown, drawn again and shown
   EXPECT_EQ(preview.image(), before);  // the exclusive-or left nothing behind
   moveWith(Qt::LeftButton | Qt::RightButton, QPoint(125, 58));
   EXPECT_EQ(counter.paints, 2);  // both buttons: no outline

@@ -1,5 +1,3 @@
-#include "preview/PreviewNavigator.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 #include "RecordingSurface.h"
 #include "data/HeightGrid.h"
 #include "platform/EventPump.h"
+#include "preview/PreviewNavigator.h"
 #include "preview/RedrawScheduler.h"
 #include "scan/ScanState.h"
 #include "shell/AppFlags.h"
@@ -227,8 +226,10 @@ TEST_F(NavigatorTest, ARestoredWindowIsAtLeast2000TwipsEachWay) {
   };
   // 2000 twips are 133.3 pixels: 134 whole pixels reach them.
   const Case cases[] = {
-      {{100, 50}, true, {134, 134}},  {{133, 500}, true, {134, 500}},
-      {{600, 134}, true, {600, 134}}, {{100, 50}, false, {100, 50}},
+      {{100, 50}, true, {134, 134}},
+      {{133, 500}, true, {134, 500}},
+      {{600, 134}, true, {600, 134}},
+      {{100, 50}, false, {100, 50}},
   };
   int requests = 0;
   for (const Case& c : cases) {

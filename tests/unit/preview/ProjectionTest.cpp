@@ -31,7 +31,8 @@ TEST(Projectpoint, StartViewTurnsAndTiltsTheGrid) {
   double sx = 0, sy = 0;
   ASSERT_TRUE(projectpoint(v, 0.2, 0.3, 0.5f, sx, sy));
   EXPECT_NEAR(sx, 0.3 * std::cos(t) - 0.2 * std::sin(t), 1e-12);
-  EXPECT_NEAR(sy, -std::sin(p) * (0.3 * std::sin(t) + 0.2 * std::cos(t)) - 0.5 * std::cos(p), 1e-12);
+  EXPECT_NEAR(sy, -std::sin(p) * (0.3 * std::sin(t) + 0.2 * std::cos(t)) - 0.5 * std::cos(p),
+              1e-12);
   // Higher points appear higher up on the window (smaller y).
   double hx = 0, hy = 0;
   projectpoint(v, 0.2, 0.3, 0.6f, hx, hy);

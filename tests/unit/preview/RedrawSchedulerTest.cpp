@@ -1,5 +1,3 @@
-#include "preview/RedrawScheduler.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -12,6 +10,7 @@
 #include "ScriptedEventPump.h"
 #include "VirtualClock.h"
 #include "data/HeightGrid.h"
+#include "preview/RedrawScheduler.h"
 #include "preview/ViewState.h"
 #include "scan/ScanState.h"
 #include "shell/AppFlags.h"
@@ -169,7 +168,8 @@ TEST_F(RedrawTest, RequestsDuringAPassAreReadAtTheNextRowBoundary) {
          f.havedata = false;
          r.requestrefit();
        },
-       {}, false},
+       {},
+       false},
       // The refit wins and starts a pass; the restart still set restarts it
       // at its first check, where the stop still set ends it.
       {"all three",
