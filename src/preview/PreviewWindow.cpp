@@ -60,6 +60,8 @@ void PreviewWindow::paintEvent(QPaintEvent* event) {
 
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  // A closed window waiting to be deleted no longer speaks for the preview.
+  if (preview_.window() != this) return;
   preview_.windowResized(size());
   auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
   if (!frame) return;
@@ -102,7 +104,7 @@ void PreviewWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
-  preview_.windowClosed();
+  if (preview_.window() == this) preview_.windowClosed();
   event->accept();
 }
 
