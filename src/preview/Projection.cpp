@@ -7,7 +7,7 @@
 
 namespace qv {
 
-bool projectpoint(const ViewState& view, double y, double x, float& z, double& sx, double& sy) {
+bool projectpoint(const ViewState& view, double y, double x, float z, double& sx, double& sy) {
   return Projector(view).project(y, x, z, sx, sy);
 }
 
@@ -16,9 +16,8 @@ void fitpreview(ViewState& view, double yLength, double xLength) {
   double minx = 99999, miny = 99999, maxx = -99999, maxy = -99999;
   const Projector projector(view);
   for (const auto& c : corners) {
-    float z = 0;
     double sx = 0, sy = 0;
-    projector.project(c[1], c[0], z, sx, sy);
+    projector.project(c[1], c[0], 0.0f, sx, sy);
     minx = std::min(minx, sx);
     maxx = std::max(maxx, sx);
     miny = std::min(miny, sy);

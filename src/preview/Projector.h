@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/HeightGrid.h"
 #include "preview/ViewState.h"
 
 namespace qv {
@@ -10,8 +11,13 @@ class Projector {
  public:
   explicit Projector(const ViewState& view);
 
-  // As projectpoint.
-  bool project(double y, double x, float& z, double& sx, double& sy) const;
+  // As projectpoint; inline, since a redraw calls it for every sample.
+  bool project(double y, double x, float z, double& sx, double& sy) const {
+    if (z > kInvalidHeight) return false;
+    sx = x * ct_ - y * st_;
+    sy = -sp_ * (x * st_ + y * ct_) - z * cp_;
+    return true;
+  }
 
  private:
   double st_, ct_, sp_, cp_;

@@ -4,6 +4,12 @@
 
 namespace qv {
 
+// A point in projected units (the view's coordinates).
+struct ViewPoint {
+  double x = 0;
+  double y = 0;
+};
+
 // How the preview looks at the scan: the viewing angles, the fit parameters
 // and the view rectangle (projected units mapped onto the whole window).
 struct ViewState {

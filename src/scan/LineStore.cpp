@@ -28,8 +28,8 @@ bool LineStore::store(int row, const MeasurementRecord* records) {
       // Kept in the file, offset so that every reader knows it for invalid.
       h = reference_ + 10000 - distance;
     }
-    float& cell = grid_.at(j, row);
-    cell = static_cast<float>(h);
+    const float cell = static_cast<float>(h);
+    grid_.at(j, row) = cell;
     out_.value(h);
     double sx = 0, sy = 0;
     if (projector.project(rowY, j * grid_.gridxres, cell, sx, sy)) canvas_.plot(sx, sy);

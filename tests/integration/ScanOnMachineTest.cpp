@@ -10,7 +10,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "ManualRedrawTimer.h"
+#include "RecordingSurface.h"
 #include "ScanRig.h"
+#include "data/GridExport.h"
+#include "data/ScanFileReader.h"
+#include "preview/RedrawScheduler.h"
 #include "scan/RasterScan.h"
 #include "text/NumberText.h"
 
@@ -92,7 +97,8 @@ Fidelity examine(ScanRig& rig, int expectedRows, bool outOfRangeAllowed = false)
       omax = std::max(omax, offset);
       if (inFile > kInvalidHeight) {
         ++f.invalid;
-        EXPECT_EQ(g.at(j, i), 0.0f) << j << "," << i;
+        // The grid keeps the marker the file has (a float holds it to 0.001).
+        EXPECT_NEAR(g.at(j, i), inFile, 0.001) << j << "," << i;
         if (!outOfRangeAllowed) {
           EXPECT_TRUE(sample.hole) << j << "," << i;
         }
@@ -249,7 +255,7 @@ TEST(RasterScan, AbortDuringLineFiveKeepsRowsZeroToFive) {
 
 // Samples without a valid reading: where the surface drops out of the lens's
 // range, and the relief's hole.
-TEST(RasterScan, InvalidSamplesAreOffsetInTheFileAndZeroInTheGrid) {
+TEST(RasterScan, InvalidSamplesAreOffsetInTheFileAndInTheGrid) {
   sim::MachineSettings ms = ScanRig::virtualMachine();
   TempFolder images;
   ms.surface.kind = sim::SurfaceKind::Image;
@@ -348,7 +354,7 @@ TEST(RasterScan, HeightRuleOnKnownSamples) {
   EXPECT_EQ(lines[6], "0.0100");
   EXPECT_EQ(lines[8], "10000.0000");
   EXPECT_EQ(lines[6 + 31], "0.0200");
-  EXPECT_EQ(rig.grid.at(2, 0), 0.0f);
+  EXPECT_EQ(rig.grid.at(2, 0), 10000.0f);
   EXPECT_NEAR(rig.grid.at(3, 0), 0.01f, 1e-6);
   EXPECT_NEAR(rig.grid.zmin, 0.01f, 1e-6);
   EXPECT_NEAR(rig.grid.zmax, 0.02f, 1e-6);
@@ -358,6 +364,60 @@ TEST(RasterScan, HeightRuleOnKnownSamples) {
   EXPECT_NEAR(warmup.y, corner.y - 0.01, 1e-4);
   EXPECT_EQ(probe.terminations, 1);
   EXPECT_EQ(rig.canvas.plots, 2 * 31 - 1);
+}
+
+// Drawing never changes the grid: Save As after a scan and a full redraw
+// writes what the export of the scan's data file writes, samples without a
+// reading included. The heights (0.5 and 1, and 10001 without a reading) and
+// the sizes are ones that both a float and the file's four decimals hold
+// exactly, so that the two grids can be compared byte for byte.
+TEST(RasterScan, SaveAsAfterARedrawWritesWhatTheDataFileGives) {
+  ScanRig rig;
+  RewrittenProbe probe(rig.machine.probe(true));
+  rig.probe.setLibrary(&probe);
+  rig.start();
+  rig.settings.xSize = 0.5f;
+  rig.settings.ySize = 0.375f;
+  rig.settings.xResolution = 0.0625f;
+  rig.settings.yResolution = 0.0625f;
+  rig.settings.scanHzMax = 100;  // within the machine's speed at this resolution
+  rig.zeroAll();
+  rig.zero.zeroreading = 1.0;
+  int line = -1;
+  probe.rewrite = [&](MeasurementRecord* r, std::int32_t n) {
+    for (std::int32_t k = 0; k < n; ++k) {
+      r[k].distance = (k + line) % 2 ? 12.7f : 0.0f;
+      r[k].status = (k + 2 * line) % 5 == 0 ? 3 : 0;
+    }
+    ++line;
+  };
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.scan();
+  ASSERT_TRUE(rig.flags.havedata);
+  int invalid = 0;
+  for (float z : rig.grid.z) invalid += z > kInvalidHeight;
+  ASSERT_GT(invalid, 0);
+
+  test::RecordingSurface surface;
+  test::ManualRedrawTimer timer;
+  RedrawScheduler redraw(rig.grid, rig.view, rig.state, rig.flags, surface, rig.events, timer);
+  redraw.requestrefit();
+  redraw.tick();
+  EXPECT_EQ(surface.dots.size(), rig.grid.z.size() - static_cast<size_t>(invalid));
+
+  HeightGrid fromFile;
+  ASSERT_TRUE(readScanFile(rig.dataFile(), fromFile, rig.op));
+  const char* endings[] = {".raw", ".dxf", ".bmp", ".stl", ".doc"};
+  for (const char* ending : endings) {
+    SCOPED_TRACE(ending);
+    const ExportFormat format = *exportFormatFor(ending);
+    const auto saved = rig.folder / (std::string("saved") + ending);
+    const auto exported = rig.folder / (std::string("exported") + ending);
+    std::string error;
+    ASSERT_TRUE(exportGrid(rig.grid, format, saved, {}, error)) << error;
+    ASSERT_TRUE(exportGrid(fromFile, format, exported, {}, error)) << error;
+    EXPECT_EQ(readFile(saved), readFile(exported));
+  }
 }
 
 // Each line: at the line's start, real-time priority, the burst, the stroke

@@ -19,43 +19,36 @@ ViewState topView() {
 
 TEST(Projectpoint, TopViewShowsXRightAndFarYUp) {
   const ViewState v = topView();
-  float z = 0.25f;
   double sx = 0, sy = 0;
-  ASSERT_TRUE(projectpoint(v, 1.5, 2.0, z, sx, sy));
+  ASSERT_TRUE(projectpoint(v, 1.5, 2.0, 0.25f, sx, sy));
   EXPECT_NEAR(sx, 2.0, 1e-12);
   EXPECT_NEAR(sy, -1.5, 1e-12);
-  EXPECT_EQ(z, 0.25f);
 }
 
 TEST(Projectpoint, StartViewTurnsAndTiltsTheGrid) {
   const ViewState v;  // the start-up angles
   const double t = -3 * kPi / 16, p = 3 * kPi / 16;
-  float z = 0.5f;
   double sx = 0, sy = 0;
-  ASSERT_TRUE(projectpoint(v, 0.2, 0.3, z, sx, sy));
+  ASSERT_TRUE(projectpoint(v, 0.2, 0.3, 0.5f, sx, sy));
   EXPECT_NEAR(sx, 0.3 * std::cos(t) - 0.2 * std::sin(t), 1e-12);
-  EXPECT_NEAR(sy, -std::sin(p) * (0.3 * std::sin(t) + 0.2 * std::cos(t)) - 0.5 * std::cos(p), 1e-12);
+  EXPECT_NEAR(sy, -std::sin(p) * (0.3 * std::sin(t) + 0.2 * std::cos(t)) - 0.5 * std::cos(p),
+              1e-12);
   // Higher points appear higher up on the window (smaller y).
-  float higher = 0.6f;
   double hx = 0, hy = 0;
-  projectpoint(v, 0.2, 0.3, higher, hx, hy);
+  projectpoint(v, 0.2, 0.3, 0.6f, hx, hy);
   EXPECT_LT(hy, sy);
 }
 
-TEST(Projectpoint, InvalidHeightIsZeroedAndNotDrawn) {
+TEST(Projectpoint, InvalidHeightIsNotDrawn) {
   const ViewState v;
   struct Case {
     float z;
     bool drawn;
-    float after;
   };
-  const Case cases[] = {{8000.0f, true, 8000.0f}, {8000.01f, false, 0.0f}, {10000.0f, false, 0.0f},
-                        {-9000.0f, true, -9000.0f}};
+  const Case cases[] = {{8000.0f, true}, {8000.01f, false}, {10000.0f, false}, {-9000.0f, true}};
   for (const auto& c : cases) {
-    float z = c.z;
     double sx = 7, sy = 9;
-    EXPECT_EQ(projectpoint(v, 0.1, 0.1, z, sx, sy), c.drawn) << c.z;
-    EXPECT_EQ(z, c.after) << c.z;
+    EXPECT_EQ(projectpoint(v, 0.1, 0.1, c.z, sx, sy), c.drawn) << c.z;
     if (!c.drawn) {
       EXPECT_EQ(sx, 7);
       EXPECT_EQ(sy, 9);
@@ -95,9 +88,8 @@ TEST(Fitpreview, StartViewEnclosesEveryCorner) {
   fitpreview(v, 0.3, 0.3);
   for (double y : {0.0, 0.3})
     for (double x : {0.0, 0.3}) {
-      float z = 0;
       double sx = 0, sy = 0;
-      projectpoint(v, y, x, z, sx, sy);
+      projectpoint(v, y, x, 0.0f, sx, sy);
       EXPECT_GT(sx, v.left);
       EXPECT_LT(sx, v.left + v.width);
       EXPECT_GT(sy, v.top);

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "preview/ViewState.h"
+
+namespace qv {
+
+class RedrawScheduler;
+struct HeightGrid;
+
+// The keys the preview window acts on.
+enum class PreviewKey { Left, Right, Up, Down, F, I, Plus, Minus, Other };
+
+// The outline of the scan area at height 0 as it flashes during a drag: the
+// corners (0, 0), (0, Y), (X, Y), (X, 0) projected, joined in that order and
+// back to the first.
+using Outline = std::array<ViewPoint, 4>;
+
+// A window size in pixels.
+struct WindowSize {
+  int width;
+  int height;
+};
+
+// What the mouse, the keys and the View menu do to the preview: each changes
+// the view rectangle or the angles, then asks for a redraw (or a refit).
+class PreviewNavigator {
+ public:
+  PreviewNavigator(ViewState& view, const HeightGrid& grid, RedrawScheduler& redraw);
+
+  // Pointer positions are in view units; buttons as bits: 1 left, 2 right,
+  // 4 middle.
+  void press(float x, float y, int button);
+  // The outline to flash while the pointer moves with `buttons` held: only
+  // for a drag with the pressed button alone.
+  std::optional<Outline> move(float x, float y, int buttons) const;
+  void release(float x, float y, int button);
+
+  // `modifier`: Shift, Ctrl or Alt held.
+  void key(PreviewKey key, bool modifier);
+
+  void zoomIn();
+  void zoomOut();
+  void zoomFit();
+  void isometric();
+
+  // The resize rule: a window in its normal state is at least 2000 twips each
+  // way. Returns the size the window is to take, and asks for a refit.
+  WindowSize resized(WindowSize size, bool normalState);
+
+  float dragx() const { return dragx_; }
+  float dragy() const { return dragy_; }
+  int dragbutton() const { return dragbutton_; }
+
+ private:
+  Outline outline(const ViewState& view, double dx, double dy) const;
+  // Grows or shrinks the view rectangle by 1.1 about its centre.
+  void zoom(bool out);
+
+  ViewState& view_;
+  const HeightGrid& grid_;
+  RedrawScheduler& redraw_;
+  // The last press, in view units; (0, 0) counts as no press.
+  float dragx_ = 0;
+  float dragy_ = 0;
+  int dragbutton_ = 0;
+};
+
+}  // namespace qv
