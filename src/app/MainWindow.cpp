@@ -13,7 +13,7 @@
 #include "app/Twips.h"
 #include "config/ScanSettingsDialog.h"
 #include "jog/JogDialog.h"
-#include "preview/PreviewCanvas.h"
+#include "preview/Preview.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
 
@@ -104,6 +104,10 @@ void MainWindow::buildMenus() {
   on("setupmenu", [this] { commands_->setupmenu(); });
   on("jogmenu", [this] { commands_->jogmenu(); });
   on("viewscanpreviewmenu", [this] { showpreview(); });
+  on("viewzoominmenu", [this] { preview_->zoomIn(); });
+  on("viewzoomoutmenu", [this] { preview_->zoomOut(); });
+  on("viewzoom100menu", [this] { preview_->zoomFit(); });
+  on("viewisometricmenu", [this] { preview_->isometric(); });
 }
 
 QMenu* MainWindow::menu(const QString& name) const {
@@ -124,8 +128,11 @@ void MainWindow::start() {
   session_ = std::make_unique<Session>(appFolder_, op_, events_, *progress_,
                                        Session::Options{options_.virtualTime});
   setWindowTitle(QString::fromStdString(session_->caption()));
-  canvas_ = std::make_unique<NoPreview>();
-  commands_ = std::make_unique<ShellCommands>(*session_, static_cast<ShellWindows&>(*this), *status_, *canvas_);
+  Session& s = *session_;
+  preview_ = std::make_unique<Preview>(PreviewContext{s.grid, s.view, s.scanState, s.flags, events_},
+                                       mdi_);
+  commands_ = std::make_unique<ShellCommands>(s, static_cast<ShellWindows&>(*this), *status_,
+                                              *preview_);
 
   // 7: the window, then the progress box from the window's middle. Where no
   // window manager maximises it (a bare X server) it still fills the screen.
@@ -202,7 +209,7 @@ void MainWindow::showsettings() {
   ScanSettingsDialog dialog(context, this);
   dialog.exec();
 }
-void MainWindow::showpreview() {}
-void MainWindow::requestrefit() {}
+void MainWindow::showpreview() { preview_->show(); }
+void MainWindow::requestrefit() { preview_->requestrefit(); }
 
 }  // namespace qv

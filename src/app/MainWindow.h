@@ -15,7 +15,7 @@ class QMenu;
 namespace qv {
 
 class Operator;
-class PreviewCanvas;
+class Preview;
 class Session;
 class ShellCommands;
 class StartupProgressBox;
@@ -42,7 +42,7 @@ class MainWindow final : public QMainWindow, private ShellWindows {
   StatusStripWidget* statusStrip() const { return status_; }
   StartupProgressBox* progressBox() const { return progress_.get(); }
   QMdiArea* workspace() const { return mdi_; }
-  PreviewCanvas& canvas() { return *canvas_; }
+  Preview& preview() { return *preview_; }
   // A menu or menu entry by its name ("filemenu", "savemenu", ...).
   QMenu* menu(const QString& name) const;
   QAction* entry(const QString& name) const;
@@ -71,7 +71,7 @@ class MainWindow final : public QMainWindow, private ShellWindows {
   std::map<QString, QMenu*> menus_;
   std::map<QString, QAction*> entries_;
   std::unique_ptr<Session> session_;
-  std::unique_ptr<PreviewCanvas> canvas_;
+  std::unique_ptr<Preview> preview_;
   std::unique_ptr<ShellCommands> commands_;
   bool closed_ = false;
 };
