@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "RecordedPorts.h"
 #include "RecordingPriority.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
@@ -27,33 +28,6 @@
 #include "sim/Machine.h"
 
 namespace qv::test {
-
-// The status strip as a record of what it was told.
-class StatusRecord final : public StatusStrip {
- public:
-  void showstatus(const std::string& text) override { texts.push_back(text); }
-  void showprogress(float fraction) override { progress.push_back(fraction); }
-  std::vector<std::string> texts;
-  std::vector<float> progress;
-};
-
-class PlotCount final : public PreviewCanvas {
- public:
-  void clear() override { ++clears; }
-  void plot(double, double) override { ++plots; }
-  int clears = 0;
-  long plots = 0;
-};
-
-// Runs the test's hook each time events are let run; the scan lets them run
-// inside its waits and once after each line.
-class HookedEvents final : public EventPump {
- public:
-  void runPending() override {
-    for (auto& h : hooks) h();
-  }
-  std::vector<std::function<void()>> hooks;
-};
 
 // A simulated machine in virtual time with the program around it, started as
 // the program starts, ready to scan from where the machine stands. The

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "MachineFolder.h"
+#include "RecordedPorts.h"
 #include "ScriptedOperator.h"
 #include "data/GridExport.h"
 #include "data/ScanFileReader.h"
@@ -28,26 +29,12 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::MachineFolder;
+using test::HookedEvents;
 using test::ScriptedOperator;
+using test::StatusRecord;
 
 const fs::path kGolden = fs::path(QUORVANE_SOURCE_DIR) / "tests/unit/data/golden";
 constexpr char kAbort[] = "Are you sure you want to abort the scan?";
-
-class StatusRecord final : public StatusStrip {
- public:
-  void showstatus(const std::string& text) override { texts.push_back(text); }
-  void showprogress(float f) override { progress.push_back(f); }
-  std::vector<std::string> texts;
-  std::vector<float> progress;
-};
-
-class HookedEvents final : public EventPump {
- public:
-  void runPending() override {
-    if (hook) hook();
-  }
-  std::function<void()> hook;
-};
 
 // The dialogs and the preview as the commands see them: what each step does
 // is the test's to say.
@@ -372,12 +359,12 @@ TEST(NewScan, ClosingDuringTheScanAsksAndTheYesEndsItAfterItsLine) {
   shell.op.expect(kAbort, Buttons::YesNo, Answer::Yes);
   int asked = 0;
   std::vector<bool> closed;
-  shell.events.hook = [&] {
+  shell.events.hooks.push_back([&] {
     if (shell.session.flags.scanning && shell.session.scanState.lastrow >= 1 && asked < 2) {
       ++asked;
       closed.push_back(shell.commands.queryclose());
     }
-  };
+  });
   shell.commands.rescan();
   shell.op.verifyDone();
   EXPECT_EQ(closed, (std::vector<bool>{false, false}));
