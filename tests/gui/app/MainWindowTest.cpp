@@ -158,6 +158,12 @@ TEST(MainWindowStartup, ProgressBoxAndCaptionFollowTheProbeAndTheController) {
     EXPECT_EQ(w.windowTitle(), QString("Quorvane v1.0") + c.captionEnd) << c.what;
     EXPECT_EQ(w.session().cardOpen(), c.cardOpen);
     EXPECT_FALSE(op.busy) << "the normal pointer is back";
+    // The window is usable: File and View open with their entries.
+    emit w.menu("filemenu")->aboutToShow();
+    EXPECT_TRUE(w.entry("scanmenu")->isEnabled());
+    EXPECT_TRUE(w.entry("openmenu")->isEnabled());
+    emit w.menu("viewmenu")->aboutToShow();
+    EXPECT_TRUE(w.entry("viewscanpreviewmenu")->isEnabled());
   }
 }
 
