@@ -58,13 +58,15 @@ def run(argv, repeats):
     """Median elapsed and CPU seconds of the whole process."""
     walls, cpus = [], []
     for _ in range(repeats):
-        start = time.perf_counter()
-        proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL)
-        _, status, usage = os.wait4(proc.pid, 0)
-        walls.append(time.perf_counter() - start)
-        cpus.append(usage.ru_utime + usage.ru_stime)
-        if os.waitstatus_to_exitcode(status) != 0:
-            raise RuntimeError(f"{argv[0]} failed")
+        with tempfile.TemporaryFile() as err:  # progress lines; shown only when it fails
+            start = time.perf_counter()
+            proc = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=err)
+            _, status, usage = os.wait4(proc.pid, 0)
+            walls.append(time.perf_counter() - start)
+            cpus.append(usage.ru_utime + usage.ru_stime)
+            if os.waitstatus_to_exitcode(status) != 0:
+                err.seek(0)
+                raise RuntimeError(f"{argv[0]} failed: {err.read().decode(errors='replace')[-2000:]}")
     return statistics.median(walls), statistics.median(cpus)
 
 
