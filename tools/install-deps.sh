@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian packages the build, the tests and the export checks need.
+# The Debian packages the build, the tests and the export checks need
+# (`install-deps.sh fuzz`: also those of the fuzz targets).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -10,6 +11,8 @@ packages=(
   libpng-dev zlib1g-dev
   locales
 )
+# tools/fuzz.sh: clang and its runtime libraries (libFuzzer, the sanitizers).
+if [ "${1:-}" = fuzz ]; then packages+=(clang-14 libclang-rt-14-dev); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -81,22 +81,107 @@ bool gridAllowed(std::uint64_t values, std::uint64_t fileBytes, bool fileSizeKno
   hi = b;
 }
 
+void forgetGrid(HeightGrid& grid) {
+  grid.z.clear();
+  grid.z.shrink_to_fit();
+  grid.gridrows = 0;
+  grid.gridsamples = 0;
+  grid.gridskip = 0;
+}
+
+// Heights read from a stream without a known size (a pipe): the header alone
+// cannot vouch for the grid, so the heights gather in pieces as they arrive
+// and the grid is made afterwards. A header announcing more than the stream
+// brings then costs no more memory than what did arrive.
+class ArrivingHeights {
+ public:
+  ArrivingHeights(int rows, int cols) : rows_(rows), cols_(cols) {}
+
+  // Reads the rows; false when the stream ends early or holds a bad value.
+  bool read(ValueStream& in, float& lo, float& hi, const RowHooks& hooks) {
+    const std::uint64_t total = static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
+    for (int i = 0; i < rows_; ++i) {
+      hooks.beforeRow(i);
+      for (size_t left = static_cast<size_t>(cols_); left > 0;) {
+        if (pieces_.empty() || pieces_.back().size() == kPiece) {
+          pieces_.emplace_back();
+          pieces_.back().reserve(static_cast<size_t>(std::min<std::uint64_t>(kPiece, total - count_)));
+        }
+        std::vector<float>& piece = pieces_.back();
+        const size_t n = std::min(left, kPiece - piece.size());
+        const size_t at = piece.size();
+        piece.resize(at + n);
+        const int got = in.nextFloats(piece.data() + at, static_cast<int>(n));
+        widenRange(piece.data() + at, got, lo, hi);
+        piece.resize(at + static_cast<size_t>(got));
+        count_ += static_cast<std::uint64_t>(got);
+        if (static_cast<size_t>(got) < n) return false;
+        left -= n;
+      }
+      hooks.reportProgress(static_cast<double>(i + 1) / rows_);
+    }
+    return true;
+  }
+  std::uint64_t count() const { return count_; }
+
+  // Puts the heights in file order into the column-major grid, freeing each
+  // piece once it is placed.
+  void place(HeightGrid& grid) {
+    float* const z = grid.z.data();
+    size_t row = 0, col = 0;
+    for (std::vector<float>& piece : pieces_) {
+      for (float v : piece) {
+        z[col * static_cast<size_t>(rows_) + row] = v;
+        if (++col == static_cast<size_t>(cols_)) {
+          col = 0;
+          ++row;
+        }
+      }
+      std::vector<float>().swap(piece);
+    }
+  }
+
+ private:
+  static constexpr size_t kPiece = size_t{1} << 20;  // heights
+  int rows_, cols_;
+  std::uint64_t count_ = 0;
+  std::vector<std::vector<float>> pieces_;
+};
+
+bool readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, const RowHooks& hooks) {
+  float lo = 5000, hi = -5000;
+  bool complete = false;
+  try {
+    ArrivingHeights heights(rows, cols);
+    complete = heights.read(in, lo, hi, hooks);
+    // A stream cut short keeps the rows it brought, as a file does, when
+    // its grid is small enough to be made without proof.
+    const std::uint64_t bytes = static_cast<std::uint64_t>(rows) * cols * sizeof(float);
+    if (!complete && bytes > kGridBytesWithoutProof) {
+      forgetGrid(grid);
+      return false;
+    }
+    grid.z.clear();
+    grid.allocate();
+    heights.place(grid);
+  } catch (const std::bad_alloc&) {
+    forgetGrid(grid);
+    return false;
+  }
+  grid.zmin = lo;
+  grid.zmax = hi;
+  return complete;
+}
+
 bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& hooks) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return false;
   FileCloser closer(f);
   ValueStream in(f);
 
-  auto forgetGrid = [&grid] {
-    grid.z.clear();
-    grid.z.shrink_to_fit();
-    grid.gridrows = 0;
-    grid.gridsamples = 0;
-    grid.gridskip = 0;
-  };
   // Until the new grid is made, the old heights do not match the counts read.
   auto headerFailed = [&] {
-    forgetGrid();
+    forgetGrid(grid);
     return false;
   };
 
@@ -115,6 +200,7 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
   const std::uint64_t values = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
   if (!gridAllowed(values, fileBytes, !ec, in.consumed())) return headerFailed();
+  if (ec) return readArriving(in, grid, rows, cols, hooks);
   const auto ucols = static_cast<size_t>(cols);
   std::vector<float> block;
   try {

@@ -25,6 +25,8 @@ inline constexpr char kReadProblemMessage[] = "The was a problem reading the fil
 // result is false. The geometry then holds what was read of the header and
 // the grid what was read of the heights; a grid that was never made is left
 // empty with 0 rows and samples, so that its counts always match its size.
+// A stream without a known size (a pipe) has its grid made only once the
+// heights have arrived, so that its header alone never claims the memory.
 bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
                   const RowHooks& hooks = {});
 

@@ -1,6 +1,7 @@
 #include "data/ScanFileWriter.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,17 +36,53 @@ bool ScanFileWriter::fail(int err) {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   pending_.clear();
+  dropTemporary();
   return false;
+}
+
+void ScanFileWriter::dropTemporary() {
+  if (temporary_.empty()) return;
+  ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool ScanFileWriter::place() {
+  if (temporary_.empty()) return true;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
+  temporary_.clear();
+  syncFolder(target_);
+  return true;
 }
 
 bool ScanFileWriter::open(const std::filesystem::path& file, const ScanFileHeader& header) {
   if (fd_ >= 0) close();
   file_ = file;
+  target_ = file;
   error_.clear();
   pending_.clear();
-  fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) return fail(errno);
-  syncFolder(file);
+  struct stat st {};
+  const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd_ < 0) return fail(errno);
+  } else {
+    // A file the user may not write is not replaced behind their back.
+    if (exists && ::access(file.c_str(), W_OK) != 0) return fail(errno);
+    struct stat link {};
+    if (exists && ::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      std::error_code ec;
+      target_ = std::filesystem::canonical(file, ec);
+      if (ec) return fail(ec.value());
+    }
+    std::string pattern = target_.string() + ".XXXXXX";
+    fd_ = ::mkstemp(pattern.data());
+    if (fd_ < 0) return fail(errno);
+    temporary_ = pattern;
+    // mkstemp gives 0600; a data file gets the usual permissions.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, 0666 & ~mask);
+  }
   for (double v : {header.ySize, header.xSize, header.yRes, header.xRes}) {
     appendNumber(pending_, v, patterns::kFixed4);
     pending_ += kLineEnd;
@@ -65,7 +102,7 @@ void ScanFileWriter::value(double height) {
 
 bool ScanFileWriter::endRow() {
   if (fd_ < 0) return false;
-  return flushToDisk();
+  return flushToDisk() && place();
 }
 
 bool ScanFileWriter::flushToDisk() {
@@ -91,9 +128,12 @@ bool ScanFileWriter::flushToDisk() {
 
 bool ScanFileWriter::close() {
   if (fd_ < 0) return false;
-  if (!flushToDisk()) return false;
+  // Heights of a row that never ended are no row: without one, the old file stays.
+  if (temporary_.empty() && !flushToDisk()) return false;
   const int fd = fd_;
   fd_ = -1;
+  pending_.clear();
+  dropTemporary();
   if (::close(fd) != 0) return fail(errno);
   return true;
 }

@@ -16,11 +16,15 @@ struct ScanFileHeader {
 };
 
 // Writes the scan data file while a scan runs: the header, then one height
-// per line, row after row. The file is written under its final name, not
-// through a temporary, because a scan cut short by a crash or a power cut must
+// per line, row after row. A scan cut short by a crash or a power cut must
 // leave every completed row behind: `endRow` puts the row on the disk
 // (flush and fdatasync) before it returns, so the next stroke starts only
-// once the previous row is safe.
+// once the previous row is safe. An older file of that name must not be lost
+// to a scan that never gets a row: the header goes to a temporary name beside
+// it, which the first completed row renames over the old file; from then on
+// the rows go straight to the file under its final name. A scan that ends
+// before its first row leaves the old file as it was (and no new one).
+// Devices and pipes are written directly: they hold no file to keep.
 //
 // Every call returns false with `error()` set when the file cannot be created
 // or written ("Could not write <file>: <reason of the system>"); after the first
@@ -32,17 +36,20 @@ class ScanFileWriter {
   ScanFileWriter(const ScanFileWriter&) = delete;
   ScanFileWriter& operator=(const ScanFileWriter&) = delete;
 
-  // Creates the file, replacing any file of that name, and writes the six
-  // header lines ("0.0000" for the sizes and resolutions, plain integers for
-  // rows and cols). The header is on the disk when this returns true.
+  // Starts the file and writes the six header lines ("0.0000" for the sizes
+  // and resolutions, plain integers for rows and cols). The header is on the
+  // disk when this returns true; it replaces a file of that name with the
+  // first completed row.
   bool open(const std::filesystem::path& file, const ScanFileHeader& header);
   // Adds one height of the current row, formatted "0.0000" (values above
   // 8000, the invalid samples, are written as they are).
   void value(double height);
-  // Writes the row's heights and waits until they are on the disk.
+  // Writes the row's heights and waits until they are on the disk, under the
+  // file's own name.
   bool endRow();
-  // Closes the file (rows not ended are written first). True when every
-  // byte reached the file.
+  // Closes the file. Once a row is in it, heights of a row not ended are
+  // written first; before the first row the temporary is removed and the old
+  // file stays. True when every byte meant for the file reached it.
   bool close();
 
   bool isOpen() const { return fd_ >= 0; }
@@ -50,8 +57,13 @@ class ScanFileWriter {
 
  private:
   bool flushToDisk();
+  // Renames the temporary over the file named at open.
+  bool place();
+  void dropTemporary();
   bool fail(int err);
   std::filesystem::path file_;
+  std::filesystem::path target_;     // file_ with a symbolic link followed
+  std::filesystem::path temporary_;  // empty once placed (or when written directly)
   int fd_ = -1;
   std::string pending_;
   std::string error_;

@@ -82,6 +82,14 @@ Answer ConsoleOperator::message(const MessageBox& box) {
 std::optional<std::string> ConsoleOperator::input(const std::string& prompt, const std::string&,
                                                   const std::string& defaultText) {
   std::fprintf(out_, "%s\n> ", prompt.c_str());
+  // Without a terminal nobody types the answer: standard input may hold
+  // anything (a pipe meant for something else), so the box is cancelled as
+  // a question gets its cautious answer.
+  if (!interactive_) {
+    std::fprintf(out_, "-> cancel\n");
+    std::fflush(out_);
+    return std::nullopt;
+  }
   std::fflush(out_);
   auto line = readLine();
   if (!line) return std::nullopt;

@@ -7,8 +7,9 @@
 namespace qv {
 
 // The operator of the command-line programs: messages go to standard error;
-// questions are read from standard input when it is a terminal, otherwise the
-// cautious answer (No, Cancel) is taken; input boxes read a line.
+// questions and input boxes are read from standard input when it is a
+// terminal, otherwise the cautious answer is taken (No, Cancel; an input box
+// is cancelled) and standard input is left unread.
 class ConsoleOperator final : public Operator {
  public:
   ConsoleOperator(std::FILE* in = stdin, std::FILE* out = stderr, bool interactive = defaultInteractive());

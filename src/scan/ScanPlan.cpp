@@ -11,6 +11,8 @@ namespace qv {
 
 namespace {
 
+constexpr float kLowestScanHz = 1;
+
 std::string refused(const char* setting, const char* rule) {
   return std::string("The scan cannot start: the setting \"") + setting + "\" must " + rule + ".";
 }
@@ -31,6 +33,9 @@ std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& 
                                {"Rapid speed", s.rapidSpeed}};
   for (const auto& p : positive)
     if (!(p.value > 0)) return refused(p.name, "be greater than 0");
+  // Below a sample a second the strokes crawl: the chip's speed rounds to
+  // nothing and the scan would end in a servo fault hours later.
+  if (!(s.scanHzMax >= kLowestScanHz)) return refused("Scan hz(max)", "be at least 1");
   if (area.xSize < 0) return refused("X Size", "not be negative");
   if (area.ySize < 0) return refused("Y Size", "not be negative");
   return std::nullopt;

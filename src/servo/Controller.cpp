@@ -92,9 +92,8 @@ bool Controller::timeout() {
 }
 
 bool Controller::reinitaxis(int n) {
-  const double start = clock_.monotonicSeconds();
-  bus_.waitready(n);
-  if (bus_.stuckaxis() >= 0 || clock_.monotonicSeconds() - start > 3.0) return timeout();
+  // This first wait allows 3 s, longer than the bound of the other waits.
+  if (bus_.stuckaxis() >= 0 || !bus_.waitreadyfor(n, kReinitReadyLimit)) return timeout();
   motoroff(n);
   if (!settle(n)) return false;
   setposerror(n, kPositionErrorLimit);

@@ -20,6 +20,8 @@ class Controller {
   // Fixed values of the set-up.
   static constexpr int kPositionErrorLimit = 2000;
   static constexpr int kDefaultKp = 100, kDefaultKi = 15, kDefaultKd = 1000, kDefaultIl = 15;
+  // The ready wait at the start of reinitaxis.
+  static constexpr double kReinitReadyLimit = 3.0;
 
   Controller(Lm628Bus& bus, AxisTable& axes, ServoState& state, Motion& motion, Faults& faults,
              Operator& op, Clock& clock);

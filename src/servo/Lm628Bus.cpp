@@ -33,16 +33,16 @@ std::uint8_t Lm628Bus::readstatus(int n) { return inbyte(2 * n); }
 
 bool Lm628Bus::waitready(int n) {
   if (stuck_ >= 0) return false;
+  if (state_.readytimeout) return waitreadyfor(n, kResetReadyLimit);
+  if (waitreadyfor(n, kReadyBound)) return true;
+  stuck_ = n;
+  return false;
+}
+
+bool Lm628Bus::waitreadyfor(int n, double seconds) {
   const double start = clock_.monotonicSeconds();
-  while (readstatus(n) & kBusy) {
-    const double waited = clock_.monotonicSeconds() - start;
-    if (state_.readytimeout) {
-      if (waited > kResetReadyLimit) return false;
-    } else if (waited > kReadyBound) {
-      stuck_ = n;
-      return false;
-    }
-  }
+  while (readstatus(n) & kBusy)
+    if (clock_.monotonicSeconds() - start > seconds) return false;
   return true;
 }
 

@@ -30,6 +30,10 @@ class Lm628Bus {
   // gave up: after 3 s with `readytimeout` (the caller writes anyway), or
   // after kReadyBound otherwise, which marks the bus stuck.
   bool waitready(int n);
+  // Polls the status of axis n until it is not busy or `seconds` have
+  // passed: false then, without marking the bus stuck (a step that allows
+  // its own wait).
+  bool waitreadyfor(int n, double seconds);
   void writecommand(int n, std::uint8_t code);
   void writedata(int n, std::uint8_t byte);
   std::uint8_t readdata(int n);

@@ -3,6 +3,9 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
 #include <span>
 
 #include "config/SettingsFile.h"
@@ -54,11 +57,20 @@ class Reader {
     std::string v;
     if (!ok() || !findsetting(text_, key, v)) return;
     if (!looksNumeric(v)) return fail(key, v, "a number");
-    out = val(v);
+    const double x = val(v);
+    // 1e999 reads as infinity: no time, size or position can be that.
+    if (!std::isfinite(x)) return fail(key, v, "a finite number");
+    out = x;
   }
   void integer(const std::string& key, int& out) {
     double d = out;
     number(key, d);
+    if (!ok()) return;
+    if (!(std::fabs(d) <= std::numeric_limits<int>::max())) {
+      std::string v;
+      findsetting(text_, key, v);
+      return fail(key, v, "a whole number from -2147483647 to 2147483647");
+    }
     out = static_cast<int>(std::lround(d));
   }
   void flag(const std::string& key, bool& out) {
@@ -112,6 +124,24 @@ constexpr const char* kTimeWords[] = {"auto", "real", "virtual"};
 constexpr const char* kSurfaceWords[] = {"demo", "image", "flat"};
 constexpr const char* kSideWords[] = {"below", "above"};
 
+// Lens numbers in millimetres: far beyond any lens, well inside a float.
+constexpr double kLensLimit = 1e6;
+// The chip's position registers hold 32-bit counts.
+constexpr double kMostCounts = std::numeric_limits<std::int32_t>::max();
+// Time settings: a clock from 0.1 to 100 MHz, busy times up to a second.
+constexpr double kLowestClockMHz = 0.1, kHighestClockMHz = 100;
+constexpr double kLongestBusyUs = 1e6;
+
+// Whether every position of the axis, as an absolute count and as the
+// chip's count from the power-up position, fits the chip's registers.
+bool countsFit(const AxisSettings& a, std::initializer_list<double> positions) {
+  for (double p : positions)
+    if (!(std::fabs(p * a.countsPerInch) <= kMostCounts &&
+          std::fabs((p - a.start) * a.countsPerInch) <= kMostCounts))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 std::optional<MachineSettings> MachineSettings::fromText(const std::string& text,
@@ -148,6 +178,11 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
       r.problem("axis " + std::to_string(n) + ": min must be below max");
     if (r.ok() && x.countsPerInch != 0 && (x.start < x.minTravel || x.start > x.maxTravel))
       r.problem("axis " + std::to_string(n) + ": start must lie between min and max");
+    if (r.ok() && x.countsPerInch != 0 &&
+        !countsFit(x, {x.start, x.minTravel, x.maxTravel, x.homeSwitch}))
+      r.problem("axis " + std::to_string(n) +
+                ": start, min, max and home must lie within 2147483647 counts of 0 and of the "
+                "start (the chip's 32-bit registers)");
   }
   r.number("Probe standoff mm", s.probe.standoffMm);
   r.number("Probe noise mm", s.probe.noiseMm);
@@ -178,9 +213,15 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
       r.fail(key, " " + v, "focal, min mm, max mm, name");
       break;
     }
-    l.focal = static_cast<int>(std::lround(val(parts[0])));
-    l.minMm = static_cast<float>(val(parts[1]));
-    l.maxMm = static_cast<float>(val(parts[2]));
+    const double focal = val(parts[0]), minMm = val(parts[1]), maxMm = val(parts[2]);
+    if (!(std::fabs(focal) <= kLensLimit && std::fabs(minMm) <= kLensLimit &&
+          std::fabs(maxMm) <= kLensLimit)) {
+      r.problem(key + ": focal length and range must lie within " + shortestNumber(kLensLimit));
+      break;
+    }
+    l.focal = static_cast<int>(std::lround(focal));
+    l.minMm = static_cast<float>(minMm);
+    l.maxMm = static_cast<float>(maxMm);
     l.name = parts[3].substr(0, 31);
     if (!(l.minMm < l.maxMm)) r.problem(key + ": min must be below max");
     lenses.push_back(l);
@@ -209,9 +250,17 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
 
   if (r.ok() && s.resetStatus != 0x84 && s.resetStatus != 0xC4)
     r.problem("Reset status must be &H84 or &HC4");
-  if (r.ok() && (s.clockMHz <= 0 || s.busyMicroseconds < 0 || s.resetMicroseconds < 0 ||
-                 s.portAccessMicroseconds < 0))
-    r.problem("clock and busy times must not be negative (the clock above 0)");
+  if (r.ok() && !(s.clockMHz >= kLowestClockMHz && s.clockMHz <= kHighestClockMHz))
+    r.problem("Clock MHz must be 0.1 to 100");
+  if (r.ok() && !(s.busyMicroseconds >= 0 && s.busyMicroseconds <= kLongestBusyUs &&
+                  s.resetMicroseconds >= 0 && s.resetMicroseconds <= kLongestBusyUs))
+    r.problem("Busy us and Reset us must be 0 to 1000000");
+  // In virtual time only port accesses move the clock: an access that takes
+  // no tick would leave a ready wait polling for ever.
+  if (r.ok() && !(std::llround(s.portAccessMicroseconds * s.clockMHz) >= 1 &&
+                  s.portAccessMicroseconds <= kLongestBusyUs))
+    r.problem("Port access us must be at least one chip clock (1 / Clock MHz) and at most "
+              "1000000");
   if (r.ok() && s.servoLagSamples < 1) r.problem("Servo lag samples must be 1 or more");
   if (r.ok() && (s.deadPortValue < 0 || s.deadPortValue > 255))
     r.problem("Dead port value must be 0 to 255");
@@ -222,6 +271,9 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
   if (r.ok() && (s.faults.stuckBusyAxis < -1 || s.faults.stuckBusyAxis > 3 ||
                  s.faults.obstacleAxis < -1 || s.faults.obstacleAxis > 3))
     r.problem("fault axes must be -1 (none) or 0 to 3");
+  if (r.ok() && s.faults.obstacleAxis >= 0 &&
+      !countsFit(s.axes[s.faults.obstacleAxis], {s.faults.obstaclePosition}))
+    r.problem("Fault obstacle at must lie within 2147483647 counts of 0 and of the start");
   if (!r.ok()) return std::nullopt;
   return s;
 }

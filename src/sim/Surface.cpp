@@ -1,109 +1,18 @@
 #include "sim/Surface.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 #include <string>
 
+#include "sim/GreyImage.h"
 #include "text/Lowercase.h"
 
 namespace qv::sim {
 
 namespace {
-
-struct Grey {
-  int columns = 0, rows = 0;
-  std::vector<float> values;
-};
-
-// Binary (P5) and plain (P2) portable grey maps, 8 or 16 bits.
-Grey readPgm(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::size_t at = 0;
-  auto token = [&]() {
-    for (;;) {
-      while (at < data.size() && std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-      if (at < data.size() && data[at] == '#') {
-        while (at < data.size() && data[at] != '\n') ++at;
-        continue;
-      }
-      break;
-    }
-    const std::size_t start = at;
-    while (at < data.size() && !std::isspace(static_cast<unsigned char>(data[at]))) ++at;
-    return data.substr(start, at - start);
-  };
-  auto number = [&]() {
-    const std::string t = token();
-    if (t.empty() || !std::all_of(t.begin(), t.end(), ::isdigit))
-      throw std::runtime_error(file.filename().string() + ": not a readable PGM image");
-    return std::stol(t);
-  };
-  const std::string magic = token();
-  if (magic != "P5" && magic != "P2")
-    throw std::runtime_error(file.filename().string() + ": not a PGM image (P2 or P5)");
-  Grey g;
-  g.columns = static_cast<int>(number());
-  g.rows = static_cast<int>(number());
-  const long maxval = number();
-  if (g.columns <= 0 || g.rows <= 0 || maxval <= 0 || maxval > 65535)
-    throw std::runtime_error(file.filename().string() + ": bad PGM header");
-  const std::size_t count = static_cast<std::size_t>(g.columns) * g.rows;
-  g.values.resize(count);
-  if (magic == "P2") {
-    for (std::size_t i = 0; i < count; ++i) g.values[i] = static_cast<float>(number()) / maxval;
-    return g;
-  }
-  ++at;  // the single blank after maxval
-  const std::size_t bytes = maxval > 255 ? 2 : 1;
-  if (data.size() < at + count * bytes)
-    throw std::runtime_error(file.filename().string() + ": PGM image is cut short");
-  for (std::size_t i = 0; i < count; ++i) {
-    const auto* p = reinterpret_cast<const unsigned char*>(data.data() + at + i * bytes);
-    const unsigned v = bytes == 2 ? (p[0] << 8) | p[1] : p[0];
-    g.values[i] = static_cast<float>(v) / maxval;
-  }
-  return g;
-}
-
-Grey readPng(const std::filesystem::path& file) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str()))
-    throw std::runtime_error(file.filename().string() + ": " + image.message);
-  // Grey levels as stored: 16-bit files stay 16-bit (libpng takes them as
-  // linear), 8-bit files stay 8-bit without a gamma conversion.
-  const bool deep = (image.format & PNG_FORMAT_FLAG_LINEAR) != 0;
-  image.format = deep ? PNG_FORMAT_LINEAR_Y : PNG_FORMAT_GRAY;
-  Grey g;
-  g.columns = static_cast<int>(image.width);
-  g.rows = static_cast<int>(image.height);
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
-    const std::string why = image.message;
-    png_image_free(&image);
-    throw std::runtime_error(file.filename().string() + ": " + why);
-  }
-  const std::size_t count = static_cast<std::size_t>(g.columns) * g.rows;
-  g.values.resize(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    if (deep) {
-      png_uint_16 v;
-      std::memcpy(&v, pixels.data() + 2 * i, sizeof v);
-      g.values[i] = v / 65535.0f;
-    } else {
-      g.values[i] = pixels[i] / 255.0f;
-    }
-  }
-  return g;
-}
 
 double segmentDistance(double u, double v, double u0, double v0, double u1, double v1) {
   const double du = u1 - u0, dv = v1 - v0;
@@ -120,10 +29,15 @@ Surface::Surface(const SurfaceSettings& settings) : settings_(settings) {
   std::error_code ec;
   if (!std::filesystem::exists(settings_.image, ec))
     throw std::runtime_error("surface image " + settings_.image.string() + " not found");
-  const Grey g = ext == ".png" ? readPng(settings_.image) : readPgm(settings_.image);
+  std::ifstream in(settings_.image, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof())
+    throw std::runtime_error("surface image " + settings_.image.string() + " cannot be read");
+  const std::string name = settings_.image.filename().string();
+  GreyImage g = ext == ".png" ? GreyImage::fromPng(bytes, name) : GreyImage::fromPgm(bytes, name);
   columns_ = g.columns;
   rows_ = g.rows;
-  grey_ = g.values;
+  grey_ = std::move(g.values);
 }
 
 double Surface::height(double x, double y) const {

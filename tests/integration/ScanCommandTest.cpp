@@ -89,6 +89,20 @@ TEST(ScanCommand, WithoutAProbeReportsTheFailureAndNoScanTime) {
   EXPECT_EQ(out.read("stdout.txt").find("Machine time"), std::string::npos) << out.read("stdout.txt");
 }
 
+TEST(ScanCommand, ARescanThatFailsBeforeItsFirstRowKeepsTheOldFile) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  app.write("sim.cfg", "Fault emergency stop = True\r\n");
+  const std::string older = "0.3000\r\n0.3000\r\n0.0100\r\n0.0100\r\n1\r\n1\r\n0.5000\r\n";
+  out.write("a.dat", older);
+  const int code = scanToA(app, out);
+  EXPECT_EQ(code, 1) << out.read("stderr.txt");
+  EXPECT_EQ(out.read("a.dat"), older);
+  for (const auto& e : fs::directory_iterator(out.path()))
+    EXPECT_EQ(e.path().filename().string().rfind("a.dat.", 0), std::string::npos)
+        << "left behind: " << e.path();
+}
+
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());

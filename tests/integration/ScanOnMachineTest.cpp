@@ -223,6 +223,22 @@ void expectSamePlace(const std::vector<double>& a, const std::vector<double>& b)
   for (size_t k = 0; k < a.size(); ++k) EXPECT_NEAR(a[k], b[k], 1e-4) << "axis " << k;
 }
 
+TEST(RasterScan, TheLensRangeIsReadAgainWhenTheScanStarts) {
+  ScanRig rig;
+  rig.start();
+  rig.zeroAll();
+  LensRecord lens{};
+  ASSERT_TRUE(rig.probe.FifoGetLens(static_cast<std::uint8_t>(rig.settings.lensNumber), lens));
+  ASSERT_LT(lens.minDistance(), lens.maxDistance());
+  rig.probe.lensmin = 1;  // a range left from another lens
+  rig.probe.lensmax = 2;
+  rig.op.expectBox(infoBox(rig), Answer::Cancel);
+  rig.scan();
+  rig.op.verifyDone();
+  EXPECT_EQ(rig.probe.lensmin, lens.minDistance());
+  EXPECT_EQ(rig.probe.lensmax, lens.maxDistance());
+}
+
 TEST(RasterScan, AbortDuringLineFiveKeepsRowsZeroToFive) {
   ScanRig rig;
   rig.start();

@@ -63,6 +63,8 @@ TEST(Export, MatchesTheGoldenFiles) {
       {"diagonal_flag.dat", {"diagonal_flag.raw"}},
       // Stride 16 with one padding byte; an invalid point is black; a grey of exactly .5 rounds up.
       {"five_columns.dat", {"five_columns.bmp"}},
+      // 3 x 4 bytes a row is already a multiple of 4: no padding at all.
+      {"four_columns.dat", {"four_columns.bmp"}},
   };
   for (const auto& c : cases) {
     const HeightGrid grid = readGolden(c.input);

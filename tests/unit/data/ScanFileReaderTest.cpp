@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -186,7 +187,18 @@ TEST(ScanFileReader, RefusesBadFilesWithTheMessage) {
   std::exit(!read && grid.z.size() == heights ? 3 : 4);
 }
 
+// AddressSanitizer reserves terabytes of address space for its shadow: a
+// test that limits the address space cannot run under it.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST(ScanFileReader, AWideRowTakesNoMoreRoomThanTheGrid) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address-space limit leaves no room for the shadow";
   // One row of 20 million heights (80 MB) in a file large enough to hold
   // them (sparse, its heights unreadable): the grid and its reading fit in
   // 1 GB, and the file is refused with the message.
@@ -194,6 +206,72 @@ TEST(ScanFileReader, AWideRowTakesNoMoreRoomThanTheGrid) {
   dir.write("wide.dat", crlf({"1", "1", "1", "1", "1", "20000000"}));
   std::filesystem::resize_file(dir / "wide.dat", 40000100);
   EXPECT_EXIT(readInOneGigabyte(dir / "wide.dat", 20000000), ::testing::ExitedWithCode(3), "");
+}
+
+// A pipe holding `text` (small enough for the pipe's buffer), read through
+// its /proc name as `quorvane-cli info /dev/stdin` reads one.
+class Pipe {
+ public:
+  explicit Pipe(const std::string& text) {
+    EXPECT_EQ(::pipe(fd_), 0);
+    EXPECT_EQ(::write(fd_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::close(fd_[1]);
+  }
+  ~Pipe() { ::close(fd_[0]); }
+  std::filesystem::path path() const { return "/proc/self/fd/" + std::to_string(fd_[0]); }
+
+ private:
+  int fd_[2] = {-1, -1};
+};
+
+TEST(ScanFileReader, ReadsAStreamWithoutAKnownSize) {
+  const std::string header = crlf({"0.3", "0.2", "0.1", "0.1", "3", "2"});
+  {
+    Pipe pipe(header + crlf({"1.5", "-2", "3", "4", "9000", "0.25"}));
+    HeightGrid grid;
+    ScriptedOperator op;
+    ASSERT_TRUE(readScanFile(pipe.path(), grid, op));
+    const std::vector<float> rowMajor = {1.5f, -2, 3, 4, 9000, 0.25f};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 2; ++j) EXPECT_EQ(grid.at(j, i), rowMajor[i * 2 + j]) << i << "," << j;
+    EXPECT_EQ(grid.zmin, -2.0f);
+    EXPECT_EQ(grid.zmax, 4.0f);
+  }
+  {
+    // Cut short in row 1: the rows it brought are kept, as from a file.
+    Pipe pipe(header + crlf({"1.5", "-2", "3"}));
+    HeightGrid grid;
+    ScriptedOperator op;
+    op.expectBox(kProblem, Answer::Ok);
+    EXPECT_FALSE(readScanFile(pipe.path(), grid, op));
+    EXPECT_EQ(grid.gridrows, 3);
+    EXPECT_EQ(grid.at(0, 0), 1.5f);
+    EXPECT_EQ(grid.at(1, 0), -2.0f);
+    EXPECT_EQ(grid.at(0, 1), 3.0f);
+    EXPECT_EQ(grid.at(1, 1), 0.0f);
+    EXPECT_EQ(grid.zmin, -2.0f);
+  }
+}
+
+// Reads a piped header announcing 10000 x 20000 heights (800 MB) and no
+// height, and ends the process: 3 when the read failed without the process
+// growing by 100 MB, 4 otherwise.
+[[noreturn]] void readAnnouncedGridFromAPipe() {
+  Pipe pipe(crlf({"1", "1", "1", "1", "10000", "20000", "0.5"}));
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  HeightGrid grid;
+  ScriptedOperator op;
+  op.expectBox(kProblem, Answer::Ok);
+  const bool read = readScanFile(pipe.path(), grid, op);
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  const long grownKb = after.ru_maxrss - before.ru_maxrss;
+  std::exit(!read && grid.z.empty() && grownKb < 100 * 1024 ? 3 : 4);
+}
+
+TEST(ScanFileReader, AStreamsHeaderAloneClaimsNoMemory) {
+  EXPECT_EXIT(readAnnouncedGridFromAPipe(), ::testing::ExitedWithCode(3), "");
 }
 
 TEST(ScanFileReader, AMissingFileGivesTheMessage) {

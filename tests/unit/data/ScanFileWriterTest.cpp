@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
@@ -16,17 +18,18 @@ using test::TempFolder;
 TEST(ScanFileWriter, WritesTheHeaderAndEachRowAsItEnds) {
   TempFolder dir;
   const auto file = dir / "scan.dat";
-  dir.write("scan.dat", std::string(500, 'x'));  // an older, longer file is replaced
+  const std::string older(500, 'x');
+  dir.write("scan.dat", older);  // an older, longer file is replaced by the first row
   ScanFileWriter w;
   ASSERT_TRUE(w.open(file, {0.3f, 0.25, 0.01f, 0.005, 30, 3}));
   const std::string header = "0.3000\r\n0.2500\r\n0.0100\r\n0.0050\r\n30\r\n3\r\n";
-  EXPECT_EQ(test::readFile(file), header);
+  EXPECT_EQ(test::readFile(file), older);
 
   w.value(0.12344);
   w.value(-0.00004);  // rounds to zero: no minus sign
   w.value(10000.1234);
   // A row is on the disk only once it ends, and then completely.
-  EXPECT_EQ(test::readFile(file), header);
+  EXPECT_EQ(test::readFile(file), older);
   ASSERT_TRUE(w.endRow());
   const std::string row0 = "0.1234\r\n0.0000\r\n10000.1234\r\n";
   EXPECT_EQ(test::readFile(file), header + row0);
@@ -55,6 +58,54 @@ TEST(ScanFileWriter, AnInterruptedScanLeavesAFileThatReadsAsCutShort) {
   EXPECT_FALSE(readScanFile(dir / "scan.dat", grid, op));
   EXPECT_EQ(grid.at(0, 0), 0.5f);
   EXPECT_EQ(grid.at(1, 0), -0.25f);
+}
+
+// The files in the folder, for checking that no temporary stays behind.
+std::vector<std::string> filesIn(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ScanFileWriter, AScanEndingBeforeItsFirstRowKeepsTheOldFile) {
+  TempFolder dir;
+  const std::string older = "1.0000\r\n1.0000\r\n0.5000\r\n0.5000\r\n2\r\n1\r\n1\r\n2\r\n";
+  dir.write("scan.dat", older);
+  for (bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "closed" : "dropped");
+    {
+      ScanFileWriter w;
+      ASSERT_TRUE(w.open(dir / "scan.dat", {3, 3, 1, 1, 3, 3}));
+      w.value(7);  // a row that never ends
+      if (closed) {
+        EXPECT_TRUE(w.close()) << w.error();
+      }
+    }
+    EXPECT_EQ(test::readFile(dir / "scan.dat"), older);
+    EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scan.dat"});
+  }
+  // Without an older file, nothing is left.
+  {
+    ScanFileWriter w;
+    ASSERT_TRUE(w.open(dir / "new.dat", {3, 3, 1, 1, 3, 3}));
+  }
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scan.dat"});
+}
+
+TEST(ScanFileWriter, TheFirstRowReplacesTheFileBehindALink) {
+  TempFolder dir;
+  dir.write("real.dat", "old");
+  std::filesystem::create_symlink("real.dat", dir / "link.dat");
+  ScanFileWriter w;
+  ASSERT_TRUE(w.open(dir / "link.dat", {1, 1, 1, 1, 1, 1}));
+  w.value(0.5);
+  ASSERT_TRUE(w.endRow()) << w.error();
+  ASSERT_TRUE(w.close());
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.dat"));
+  EXPECT_EQ(test::readFile(dir / "real.dat"),
+            "1.0000\r\n1.0000\r\n1.0000\r\n1.0000\r\n1\r\n1\r\n0.5000\r\n");
 }
 
 TEST(ScanFileWriter, ACompleteFileReadsBack) {

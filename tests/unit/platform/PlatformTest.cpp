@@ -62,14 +62,25 @@ TEST(ConsoleOperator, AnswersQuestions) {
   }
 }
 
-TEST(ConsoleOperator, InputBoxReadsALineAndEndOfInputCancels) {
-  {
-    Console con(" &H03F8\r\nnext\n", false);
-    EXPECT_EQ(con.op->input("Enter the location", "", ""), " &H03F8");
-  }
-  {
-    Console con("", false);
-    EXPECT_EQ(con.op->input("Enter the location", "", ""), std::nullopt);
+TEST(ConsoleOperator, InputBoxReadsALineFromATerminalOnly) {
+  struct Case {
+    const char* input;
+    bool interactive;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {" &H03F8\r\nnext\n", true, " &H03F8"},
+      {"", true, std::nullopt},  // end of input cancels
+      {"\n", true, "&H378"},    // an empty line takes the proposed text
+      // Without a terminal the box is cancelled, whatever standard input holds.
+      {"y\n", false, std::nullopt},
+      {" &H03F8\r\n", false, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    Console con(c.input, c.interactive);
+    EXPECT_EQ(con.op->input("Enter the location", "", "&H378"), c.expected);
+    EXPECT_NE(con.printed().find("Enter the location"), std::string::npos);
   }
 }
 

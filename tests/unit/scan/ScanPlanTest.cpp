@@ -63,6 +63,20 @@ TEST(ScanPlan, TheFloorIsNotAppliedBelowTheSpeedLimit) {
   EXPECT_EQ(p.f, 150);
 }
 
+TEST(ScanPlan, RunUpDropsTheFractionAndTheEstimateTakesTheExactQuotient) {
+  ScanSettings s = defaultScanSettings();
+  s.scanAccel = 30;  // f x ta = 178.92: the run-up keeps the integer part
+  s.ySize = 2.0f;
+  s.yResolution = 0.05f;  // 39 whole rows, 39.99999 lines in the estimate
+  const ScanPlan p = planScan(scanAreaOf(s), s);
+  EXPECT_NEAR(p.f * p.ta, 178.92, 0.01);
+  EXPECT_EQ(p.gridskip, 178);
+  EXPECT_EQ(p.rows, 39);
+  const double lines = static_cast<double>(2.0f) / static_cast<double>(0.05f);
+  EXPECT_NEAR(p.est, 2 * lines * (p.T + 60 * (0.3 + 3 * p.d) / 650), 1e-6);
+  EXPECT_GT(p.est, 2 * 39.99 * (p.T + 60 * (0.3 + 3 * p.d) / 650));
+}
+
 TEST(ScanPlan, RowsComeFromTheSinglePrecisionQuotient) {
   EXPECT_EQ(scanRows(0.3f, 0.01f), 30);
   EXPECT_EQ(scanRows(2.0f, 0.05f), 39);  // just below 40 in single precision
@@ -111,6 +125,10 @@ TEST(ScanPlan, RefusesSettingsThatCannotBePlanned) {
        "The scan cannot start: the setting \"scan accel\" must be greater than 0."},
       {[](ScanSettings& s) { s.scanHzMax = 0; },
        "The scan cannot start: the setting \"Scan hz(max)\" must be greater than 0."},
+      {[](ScanSettings& s) { s.scanHzMax = 0.0001f; },
+       "The scan cannot start: the setting \"Scan hz(max)\" must be at least 1."},
+      {[](ScanSettings& s) { s.scanHzMax = 0.99f; },
+       "The scan cannot start: the setting \"Scan hz(max)\" must be at least 1."},
       {[](ScanSettings& s) { s.rapidSpeed = 0; },
        "The scan cannot start: the setting \"Rapid speed\" must be greater than 0."},
       {[](ScanSettings& s) { s.xResolution = -0.01f; },

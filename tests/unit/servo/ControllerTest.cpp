@@ -110,13 +110,33 @@ TEST(Controller, ReinitaxisHoldsTheActualPosition) {
   EXPECT_EQ(rig.clock.pauses, (std::vector<double>{0.1, 0.04}));
 }
 
-TEST(Controller, ReinitaxisOnAChipThatStaysBusyGivesTheTimeoutMessage) {
-  ServoRig rig;
-  rig.card.steady(0, 0x01);
-  rig.op.expect(kTimeout);
-  EXPECT_FALSE(rig.servo.controller.reinitaxis(0));
-  EXPECT_EQ(rig.card.writes(), "");
-  EXPECT_EQ(rig.servo.bus.stuckaxis(), -1);
+TEST(Controller, ReinitaxisWaitsThreeSecondsForAReadyChip) {
+  struct Case {
+    const char* name;
+    int busyReads;  // 10 ms each; then the chip is ready (-1: never)
+    bool succeeds;
+  };
+  const Case cases[] = {{"ready after 2.5 s", 250, true}, {"never ready", -1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServoRig rig;
+    rig.card.accessTime(0.01);
+    if (c.busyReads < 0) {
+      rig.card.steady(0, 0x01);
+      rig.op.expect(kTimeout);
+    } else {
+      rig.card.queue(0, std::vector<int>(static_cast<size_t>(c.busyReads), 0x01));
+      rig.card.steady(0, 0x80);
+      rig.card.queue(1, {0, 0, 0, 0});
+    }
+    EXPECT_EQ(rig.servo.controller.reinitaxis(0), c.succeeds);
+    rig.op.verifyDone();
+    EXPECT_EQ(rig.servo.bus.stuckaxis(), -1);
+    if (!c.succeeds) {
+      EXPECT_EQ(rig.card.writes(), "");
+      EXPECT_NEAR(rig.clock.monotonicSeconds(), 3.0, 0.02) << "the timeout came after 3 s";
+    }
+  }
 }
 
 TEST(Controller, ASettlingLoopThatNeverSettlesAsksTheOperator) {

@@ -203,6 +203,26 @@ TEST(Motion, AFaultSeenByTheWaitGoesToTheFaultHandlerAndEndsTheWait) {
   EXPECT_TRUE(rig.servo.state.abortflag);
 }
 
+TEST(Motion, EveryFaultBitOfTheStatusEndsTheWait) {
+  struct Case {
+    int status;
+    const char* message;
+  };
+  const Case cases[] = {
+      {0x20, "Position error on axis #2  (X-axis)"},
+      {0x10, "Error 16 on axis #2  (X-axis)"},  // the position counter wrapped around
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    ServoRig rig;
+    rig.card.queue(2, {c.status});
+    rig.op.expect(c.message).expect("Re-enable the controller?", Buttons::YesNoCancel,
+                                    Answer::No);
+    EXPECT_EQ(rig.servo.motion.waitmotion(0), 1);
+    rig.op.verifyDone();
+  }
+}
+
 TEST(Motion, ATripBetweenTheFaultChecksAndTheOwnReadIsNotTakenForTheEnd) {
   ServoRig rig;
   // Axis 0 trips on its position error just after its fault check: its own

@@ -58,6 +58,21 @@ TEST(MachineSettings, BrokenValuesAreRefusedWithTheReason) {
       {"Fault stuck busy axis = 4", "fault axes"},
       {"Surface = image", "Surface image"},
       {"Servo lag samples = 0.5", "Servo lag"},
+      // Time settings that would stop virtual time or overflow the clock.
+      {"Port access us = 0", "Port access us"},
+      {"Port access us = 0.01", "Port access us"},
+      {"Clock MHz = 1e999", "Clock MHz"},
+      {"Clock MHz = 1e12", "Clock MHz"},
+      {"Busy us = 1e999", "Busy us"},
+      {"Reset us = 1e300", "Reset us"},
+      {"Start time of day = 1e999", "Start time of day"},
+      {"Card address = 1e20", "Card address"},
+      {"Lens 1 = 1e30, 1, 2, huge", "Lens 1"},
+      // Positions whose counts do not fit the chip's 32-bit registers.
+      {"Axis 0 max = 1e16\r\nAxis 0 start = 1e15", "axis 0"},
+      {"Axis 1 min = -200000", "axis 1"},
+      {"Axis 2 home = 1e6", "axis 2"},
+      {"Fault obstacle axis = 0\r\nFault obstacle at = 1e9", "Fault obstacle at"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

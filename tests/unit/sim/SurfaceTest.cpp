@@ -2,6 +2,8 @@
 #include <png.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "sim/Surface.h"
@@ -61,6 +63,64 @@ TEST(Surface, UnreadableImagesAreReported) {
       ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find(name), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A PNG whose header declares `width` x `height` grey pixels and whose data
+// holds only the first rows (libpng writes them, the rest is cut off).
+std::string pngDeclaring(png_uint_32 width, png_uint_32 height, std::size_t keepBytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_GRAY;
+  const std::vector<unsigned char> pixels(static_cast<size_t>(width) * height, 128);
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::string bytes(size, '\0');
+  png_image_write_to_memory(&image, bytes.data(), &size, 0, pixels.data(), 0, nullptr);
+  return bytes.substr(0, keepBytes);
+}
+
+// Headers that declare more than the data holds, or more than a surface can
+// be, and samples that lie: each refused with its reason, before a grid of
+// the declared size is allocated.
+TEST(Surface, ImagesThatLieAboutTheirSizeOrSamplesAreRefused) {
+  test::TempFolder folder;
+  // 16 million pixels in 200 bytes: no deflate packs that tightly.
+  const std::string cutPng = pngDeclaring(4000, 4000, 200);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"big.pgm", "P5\n20000 20000\n255\nabcdefgh", "width 20000 is above 16384"},
+      {"large.pgm", "P5\n9000 9000\n255\nabcdefgh", "9000 x 9000 pixels is too large"},
+      {"short.pgm", "P5\n4000 4000\n255\nabcdefgh", "cut short"},
+      {"short16.pgm", "P5\n2 1\n65535\nabc", "cut short"},
+      {"wrap.pgm", "P5\n4294967298 1\n255\nab", "width 4294967298 is above 16384"},
+      {"huge.pgm", "P5\n99999999999999999999 1\n255\nab", "is above 16384"},
+      {"over.pgm", "P2\n2 1\n10\n5 99999\n", "sample 99999 is above the maximum value 10"},
+      {"over5.pgm", "P5\n2 1\n100\n\x05\xC8", "sample 200 is above the maximum value 100"},
+      {"shortplain.pgm", "P2\n3000 3000\n255\n1 2 3\n", "cut short"},
+      {"letters.pgm", "P2\n2 1\n10\n5 x\n", "sample \"x\" is not a number"},
+      {"zero.pgm", "P5\n0 4\n255\n", "no pixels"},
+      {"nomax.pgm", "P5\n2 1\n0\nab", "maximum value must be 1 to 65535"},
+      {"big.png", pngDeclaring(40000, 2, 100), "too large"},
+      {"short.png", cutPng, "cut short"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    folder.write(c.name, c.bytes);
+    try {
+      Surface s(imageAt(folder / c.name));
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      const std::string what = e.what();
+      EXPECT_EQ(what.rfind(std::string(c.name) + ": ", 0), 0u) << what;
+      EXPECT_NE(what.find(c.reason), std::string::npos) << what;
     }
   }
 }

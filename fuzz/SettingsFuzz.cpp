@@ -1,0 +1,49 @@
+// The readers of scan.cfg and control.cfg, and the number rule every setting
+// is read with, on arbitrary text.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "SilentOperator.h"
+#include "config/ControlSettings.h"
+#include "config/ScanSettings.h"
+#include "servo/AxisTable.h"
+#include "text/NumberText.h"
+
+namespace {
+
+std::filesystem::path folder() {
+  static const std::filesystem::path dir = [] {
+    char name[] = "/tmp/quorvane-fuzz-settings-XXXXXX";
+    if (!mkdtemp(name)) std::abort();
+    return std::filesystem::path(name);
+  }();
+  return dir;
+}
+
+void put(const std::string& name, std::string_view text) {
+  std::ofstream out(folder() / name, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  (void)qv::roundhalfeven(qv::val(text));
+  put("scan.cfg", text);
+  put("control.cfg", text);
+  qv::fuzz::SilentOperator op;
+  qv::AxisTable axes;
+  qv::ControlSettings control;
+  qv::loadcontrolsettings(folder(), op, axes, control);
+  qv::ScanSettings settings;
+  (void)qv::loadscansettings(folder(), op, settings);
+  return 0;
+}
