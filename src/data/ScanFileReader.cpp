@@ -200,6 +200,7 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
   const std::uint64_t values = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
   if (!gridAllowed(values, fileBytes, !ec, in.consumed())) return headerFailed();
+  hooks.reportOpened();
   if (ec) return readArriving(in, grid, rows, cols, hooks);
   const auto ucols = static_cast<size_t>(cols);
   std::vector<float> block;
@@ -219,7 +220,6 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   }
   grid.zmax = -5000;
   grid.zmin = 5000;
-  hooks.reportOpened();
 
   // Rows gather in a block that is stored column by column: the grid is
   // column-major, and storing row by row would touch a cache line per height.

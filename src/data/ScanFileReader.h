@@ -14,7 +14,7 @@ inline constexpr char kReadProblemMessage[] = "The was a problem reading the fil
 // Reads a scan data file into the grid, the way Open Scan does: the six header
 // values into the geometry (`gridskip` 0), then rows x cols heights, row 0
 // first. Values are separated by line ends or commas; values after the last
-// expected one are ignored. `hooks.opened` runs once the grid is made (the
+// expected one are ignored. `hooks.opened` runs once the header is read (the
 // shell shows "Reading..."). `zmin`/`zmax` cover the values of 8000 or below
 // (5000 and -5000 when there is none). `hooks.progress` gets (row + 1) / rows
 // after each row.
