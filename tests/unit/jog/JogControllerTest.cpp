@@ -45,6 +45,8 @@ void replace(std::string& text, const std::string& from, const std::string& to) 
 class Jog : public ::testing::Test {
  protected:
   void open(const std::function<void(std::string&)>& scanCfgEdit = {}) {
+    // A controller unregisters from its machine's servo: it goes first.
+    controller.reset();
     jog = std::make_unique<JogRig>(scanCfgEdit);
     controller = std::make_unique<JogController>(jog->context(), view);
     controller->load();
