@@ -29,6 +29,8 @@ MachineCore::MachineCore(const MachineSettings& settings)
              Lm628Chip(1, chipTiming(settings), settings.indexCounts, &misuse_),
              Lm628Chip(2, chipTiming(settings), settings.indexCounts, &misuse_),
              Lm628Chip(3, chipTiming(settings), settings.indexCounts, &misuse_)},
+      savedMechanics_(mechanics_),
+      savedChips_(chips_),
       surface_(settings.surface),
       probe_(settings.probe, surface_) {
   for (int n = 0; n < 4; ++n) {
@@ -166,12 +168,22 @@ std::int64_t MachineCore::skipIdlePasses(double maxSeconds) {
   const std::uint64_t ports = steadyPorts();
   while (nextTick_ <= end && !quiescent()) {
     const WorldPoint before = world();
-    const auto chips = chips_;
-    const auto mechanics = mechanics_;
+    // Only an axis that moves or settles has anything to undo.
+    bool saved[4];
+    for (int n = 0; n < 4; ++n) {
+      saved[n] = !chips_[n].quiescent() ||
+                 !mechanics_[n].settled(drives(n), chips_[n].desiredAbsolute());
+      if (!saved[n]) continue;
+      savedChips_[n] = chips_[n];
+      savedMechanics_[n] = mechanics_[n];
+    }
     stepMotion(nextTick_);
     if (steadyPorts() != ports) {
-      chips_ = chips;
-      mechanics_ = mechanics;
+      for (int n = 0; n < 4; ++n) {
+        if (!saved[n]) continue;
+        chips_[n] = savedChips_[n];
+        mechanics_[n] = savedMechanics_[n];
+      }
       change = nextTick_;
       break;
     }

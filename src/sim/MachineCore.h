@@ -91,6 +91,9 @@ class MachineCore {
   std::int64_t nextTick_ = 2048;
   std::array<Mechanics, 4> mechanics_;
   std::array<Lm628Chip, 4> chips_;
+  // The state before a sample that may have to be undone (skipIdlePasses).
+  std::array<Mechanics, 4> savedMechanics_;
+  std::array<Lm628Chip, 4> savedChips_;
   Surface surface_;
   LaserProbe probe_;
   std::uint8_t output_ = 0;
