@@ -1,5 +1,6 @@
 #include "data/BitmapExport.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "data/ByteOrder.h"
@@ -53,14 +54,20 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
   out.advance(o);
 
   const std::uint32_t padding = stride - 3u * static_cast<std::uint32_t>(cols);
+  // Pixels go in pieces that fit the writer's room.
+  constexpr int kPiece = static_cast<int>(ExportWriter::kMaxPiece / 3);
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
-    for (int j = 0; j < cols; ++j) {
-      const char g = static_cast<char>(greyLevel(grid.at(j, i), grid.zmin, grid.zmax));
-      o = out.room(3);
-      o[0] = o[1] = o[2] = g;
-      out.advance(o + 3);
+    for (int j0 = 0; j0 < cols; j0 += kPiece) {
+      const int j1 = std::min(cols, j0 + kPiece);
+      o = out.room(3 * static_cast<size_t>(j1 - j0));
+      for (int j = j0; j < j1; ++j) {
+        const char g = static_cast<char>(greyLevel(grid.at(j, i), grid.zmin, grid.zmax));
+        o[0] = o[1] = o[2] = g;
+        o += 3;
+      }
+      out.advance(o);
     }
     o = out.room(4);
     for (std::uint32_t k = 0; k < padding; ++k) *o++ = 0;

@@ -30,13 +30,14 @@ inline char* putNumber(char* out, double x, const NumberPattern& p) {
 
 // The point exports: row after row, `put(o, y, j, z)` writes the piece of
 // each valid height z of column j at o (room for 256 bytes) and returns its
-// end; y is the row's position in pattern `p`, formatted once per row.
+// end; y is the row's position in pattern `p`, formatted once per row, in a
+// buffer that copyText may read 32 bytes of.
 template <typename Put>
 void writeValidHeights(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
                        const NumberPattern& p, Put put) {
   const int rows = grid.gridrows;
   const int cols = grid.columns();
-  char y[64];
+  char y[64] = {};
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
