@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <vector>
 
 #include "data/ByteOrder.h"
+#include "data/GridRows.h"
 
 namespace qv {
 
@@ -74,32 +74,20 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
   out.advance(o);
 
   const std::uint32_t padding = stride - 3u * static_cast<std::uint32_t>(cols);
-  // The grid is stored a column at a time: the grey levels of a block of rows
-  // are taken column by column, a few neighbouring heights at once. A block
-  // starts at every row where events may run, so that they run before the
-  // rows they could touch are read.
-  constexpr int kBlock = 50;
-  static_assert(50 % kBlock == 0);
-  std::vector<unsigned char> greys(static_cast<size_t>(kBlock) * static_cast<size_t>(cols));
+  GridRows rowsOf(grid);
   // Pixels go in pieces that fit the writer's room.
   constexpr int kPiece = static_cast<int>(ExportWriter::kMaxPiece / 3);
+  unsigned char greys[kPiece];
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
-    const int b = i % kBlock;
-    if (b == 0) {
-      const int n = std::min(kBlock, rows - i);
-      for (int j = 0; j < cols; ++j)
-        greyLevels(grid.z.data() + static_cast<size_t>(j) * static_cast<size_t>(rows) + i, n,
-                   grid.zmin, grid.zmax,
-                   greys.data() + static_cast<size_t>(j) * kBlock);
-    }
-    const unsigned char* g = greys.data() + b;
+    const float* row = rowsOf.row(i);
     for (int j0 = 0; j0 < cols; j0 += kPiece) {
-      const int j1 = std::min(cols, j0 + kPiece);
-      o = out.room(3 * static_cast<size_t>(j1 - j0));
-      for (int j = j0; j < j1; ++j) {
-        o[0] = o[1] = o[2] = static_cast<char>(g[static_cast<size_t>(j) * kBlock]);
+      const int n = std::min(cols - j0, kPiece);
+      greyLevels(row + j0, n, grid.zmin, grid.zmax, greys);
+      o = out.room(3 * static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) {
+        o[0] = o[1] = o[2] = static_cast<char>(greys[k]);
         o += 3;
       }
       out.advance(o);

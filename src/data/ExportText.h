@@ -6,6 +6,7 @@
 
 #include "data/ExportWriter.h"
 #include "data/FormattedNumbers.h"
+#include "data/GridRows.h"
 #include "data/HeightGrid.h"
 #include "data/RowHooks.h"
 #include "text/NumberText.h"
@@ -38,12 +39,14 @@ void writeValidHeights(const HeightGrid& grid, ExportWriter& out, const RowHooks
   const int rows = grid.gridrows;
   const int cols = grid.columns();
   char y[64] = {};
+  GridRows rowsOf(grid);
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
     const std::string_view yText(y, static_cast<size_t>(formatNumberTo(y, i * grid.gridyres, p)));
+    const float* heights = rowsOf.row(i);
     for (int j = 0; j < cols; ++j) {
-      const float z = grid.at(j, i);
+      const float z = heights[j];
       if (z > kInvalidHeight) continue;
       out.advance(put(out.room(256), yText, j, z));
     }
@@ -59,12 +62,13 @@ void writeRowPairs(const HeightGrid& grid, ExportWriter& out, const RowHooks& ho
   const int rows = grid.gridrows;
   RowTexts lower;
   RowTexts upper;
-  if (rows > 1) upper.fill(grid, 0, p, precision);
+  GridRows rowsOf(grid);
+  if (rows > 1) upper.fill(grid, 0, rowsOf.row(0), p, precision);
   for (int i = 1; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
     std::swap(lower, upper);
-    upper.fill(grid, i, p, precision);
+    upper.fill(grid, i, rowsOf.row(i), p, precision);
     putRow(i, lower, upper);
   }
 }

@@ -72,10 +72,12 @@ struct RowTexts {
   // Copies Y(i) to `out` (room for at least 32 bytes).
   char* copyY(char* out) const { return copyText(out, y, static_cast<size_t>(yLength)); }
 
-  void fill(const HeightGrid& grid, int row, const NumberPattern& p, Precision precision) {
+  // `heights`: the row's heights, column 0 first.
+  void fill(const HeightGrid& grid, int row, const float* heights, const NumberPattern& p,
+            Precision precision) {
     yLength = formatNumberTo(y, rounded(row * grid.gridyres, precision), p);
     z.clear();
-    for (int j = 0; j < grid.columns(); ++j) z.add(grid.at(j, row), p);
+    for (int j = 0; j < grid.columns(); ++j) z.add(heights[j], p);
   }
 };
 
