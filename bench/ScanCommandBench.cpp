@@ -4,7 +4,6 @@
 // scan (0.3 x 0.3 in at 0.01) and for a 2 x 2 in scan at 0.002 (1 M points).
 // `speedup` is machine seconds per wall second.
 #include <benchmark/benchmark.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,7 +49,8 @@ void BM_ScanVirtualTime(benchmark::State& st, double size, double resolution) {
   const std::string cli = (app / "quorvane-cli").string();
   if (size > 0) {
     // The defaults the program writes, with the area and the resolution changed.
-    if (std::system((cli + " settings --app-dir " + app.string() + " </dev/null >/dev/null 2>&1").c_str()) != 0) {
+    if (std::system((cli + " settings --app-dir " + app.string() + " </dev/null >/dev/null 2>&1")
+                        .c_str()) != 0) {
       st.SkipWithError("quorvane-cli settings failed");
       return;
     }
@@ -66,9 +66,8 @@ void BM_ScanVirtualTime(benchmark::State& st, double size, double resolution) {
     in.close();
     std::ofstream(app / "scan.cfg") << text;
   }
-  const std::string command = cli + " scan " +
-                              (app / "bench.dat").string() + " --app-dir " + app.string() +
-                              " </dev/null 2>/dev/null";
+  const std::string command = cli + " scan " + (app / "bench.dat").string() + " --app-dir " +
+                              app.string() + " </dev/null 2>/dev/null";
   double machineSeconds = 0, wallSeconds = 0;
   for (auto _ : st) {
     const auto start = std::chrono::steady_clock::now();

@@ -171,8 +171,8 @@ std::int64_t MachineCore::skipIdlePasses(double maxSeconds) {
     // Only an axis that moves or settles has anything to undo.
     bool saved[4];
     for (int n = 0; n < 4; ++n) {
-      saved[n] = !chips_[n].quiescent() ||
-                 !mechanics_[n].settled(drives(n), chips_[n].desiredAbsolute());
+      saved[n] =
+          !chips_[n].quiescent() || !mechanics_[n].settled(drives(n), chips_[n].desiredAbsolute());
       if (!saved[n]) continue;
       savedChips_[n] = chips_[n];
       savedMechanics_[n] = mechanics_[n];

@@ -34,9 +34,9 @@ struct Seen {
 
 struct Case {
   const char* name;
-  bool burst;          // a probe burst runs during the move
-  double limit;        // the host's bound for one skip, seconds
-  int extraReads;      // more status reads a pass (a longer pass)
+  bool burst;      // a probe burst runs during the move
+  double limit;    // the host's bound for one skip, seconds
+  int extraReads;  // more status reads a pass (a longer pass)
 };
 
 // Moves axis 1 (and axis 0 a little) and polls, as a wait does, until axis 1
@@ -71,7 +71,9 @@ Seen moveAndPoll(const Case& c, bool skip) {
   return r;
 }
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class IdlePasses : public ::testing::TestWithParam<Case> {};
 
