@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -49,6 +50,22 @@ bool writeGrid(const std::filesystem::path& file) {
   return true;
 }
 
+// Writes `bytes` bytes to `file` in 1 MB blocks (the page cache's pace);
+// false when that fails.
+bool plainWrite(const std::filesystem::path& file, std::uintmax_t bytes) {
+  static const std::string block(1 << 20, 'q');
+  std::FILE* f = std::fopen(file.c_str(), "wb");
+  for (std::uintmax_t left = bytes; left > 0 && f;) {
+    const size_t n = static_cast<size_t>(std::min<std::uintmax_t>(left, block.size()));
+    if (std::fwrite(block.data(), 1, n, f) != n) break;
+    left -= n;
+  }
+  return f && std::fclose(f) == 0;
+}
+
+// Each export beside a plain write of as many bytes to the same folder, made
+// after it in the same iteration: `of_plain_write` is the export's speed as a
+// share of the plain write's.
 void BM_Export(benchmark::State& state, const char* name) {
   const qv::HeightGrid& grid = benchGrid();
   const auto dir = benchFolder();
@@ -56,16 +73,25 @@ void BM_Export(benchmark::State& state, const char* name) {
   const auto format = *qv::exportFormatFor(name);
   std::string error;
   std::uintmax_t bytes = 0;
+  double exportSeconds = 0, plainSeconds = 0;
+  using Steady = std::chrono::steady_clock;
   for (auto _ : state) {
+    const auto start = Steady::now();
     if (!qv::exportGrid(grid, format, file, {}, error)) state.SkipWithError(error.c_str());
+    exportSeconds += std::chrono::duration<double>(Steady::now() - start).count();
     // The solid takes gigabytes: never hold two of them in memory.
     state.PauseTiming();
     bytes = std::filesystem::file_size(file);
+    std::filesystem::remove(file);
+    const auto plainStart = Steady::now();
+    if (!plainWrite(file, bytes)) state.SkipWithError("plain write failed");
+    plainSeconds += std::chrono::duration<double>(Steady::now() - plainStart).count();
     std::filesystem::remove(file);
     state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
   state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+  state.counters["of_plain_write"] = exportSeconds > 0 ? plainSeconds / exportSeconds : 0.0;
   std::filesystem::remove_all(dir);
 }
 BENCHMARK_CAPTURE(BM_Export, table, "grid.doc")->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -89,15 +115,8 @@ void BM_PlainWrite(benchmark::State& state, const char* name) {
   }
   const std::uintmax_t bytes = std::filesystem::file_size(file);
   std::filesystem::remove(file);
-  const std::string block(1 << 20, 'q');
   for (auto _ : state) {
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    for (std::uintmax_t left = bytes; left > 0 && f;) {
-      const size_t n = static_cast<size_t>(std::min<std::uintmax_t>(left, block.size()));
-      if (std::fwrite(block.data(), 1, n, f) != n) break;
-      left -= n;
-    }
-    if (!f || std::fclose(f) != 0) state.SkipWithError("plain write failed");
+    if (!plainWrite(file, bytes)) state.SkipWithError("plain write failed");
     state.PauseTiming();
     std::filesystem::remove(file);
     state.ResumeTiming();

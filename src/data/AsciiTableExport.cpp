@@ -9,7 +9,7 @@ void writeAsciiTable(const HeightGrid& grid, ExportWriter& out, const RowHooks& 
   const NumberPattern& p = patterns::kUpTo4;
   const FormattedNumbers x = columnPositions(grid, p);
   writeValidHeights(grid, out, hooks, p, [&](char* o, std::string_view y, int j, float z) {
-    o = putText(o, y);
+    o = copyText(o, y.data(), y.size());
     *o++ = ' ';
     o = x.copy(static_cast<size_t>(j), o);
     *o++ = ' ';

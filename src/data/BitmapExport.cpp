@@ -1,9 +1,10 @@
 #include "data/BitmapExport.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "data/ByteOrder.h"
-#include "text/NumberText.h"
+#include "data/GridRows.h"
 
 namespace qv {
 
@@ -19,12 +20,32 @@ bool bitmapFits(const HeightGrid& grid) {
   return strideOf(grid.columns()) * static_cast<std::uint64_t>(grid.gridrows) + 54 <= 0xFFFFFFFFull;
 }
 
+namespace {
+
+// The grey levels of `n` heights at `z` into `out`, as greyLevel gives them,
+// written so that the compiler can take several at once: a clamped g turns
+// into the same level as the branches of greyLevel (NaN included, as 0), and
+// between 0 and 255 the integer part of g + 0.5 is roundhalfup(g).
+void greyLevels(const float* z, int n, float zmin, float zmax, unsigned char* out) {
+  if (!(zmax > zmin)) {
+    std::fill(out, out + n, 0);
+    return;
+  }
+  const double lo = zmin, range = static_cast<double>(zmax) - zmin;
+  for (int k = 0; k < n; ++k) {
+    const double g = 255.0 * (static_cast<double>(z[k]) - lo) / range;
+    const double c = g > 0 ? (g < 255 ? g : 255.0) : 0.0;
+    const auto level = static_cast<unsigned char>(static_cast<int>(c + 0.5));
+    out[k] = z[k] > kInvalidHeight ? 0 : level;
+  }
+}
+
+}  // namespace
+
 unsigned char greyLevel(float z, float zmin, float zmax) {
-  if (z > kInvalidHeight || !(zmax > zmin)) return 0;
-  const double g = 255.0 * (static_cast<double>(z) - zmin) / (static_cast<double>(zmax) - zmin);
-  if (!(g > 0)) return 0;
-  if (g >= 255) return 255;
-  return static_cast<unsigned char>(roundhalfup(g));
+  unsigned char level = 0;
+  greyLevels(&z, 1, zmin, zmax, &level);
+  return level;
 }
 
 void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
@@ -53,14 +74,23 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
   out.advance(o);
 
   const std::uint32_t padding = stride - 3u * static_cast<std::uint32_t>(cols);
+  GridRows rowsOf(grid);
+  // Pixels go in pieces that fit the writer's room.
+  constexpr int kPiece = static_cast<int>(ExportWriter::kMaxPiece / 3);
+  unsigned char greys[kPiece];
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
-    for (int j = 0; j < cols; ++j) {
-      const char g = static_cast<char>(greyLevel(grid.at(j, i), grid.zmin, grid.zmax));
-      o = out.room(3);
-      o[0] = o[1] = o[2] = g;
-      out.advance(o + 3);
+    const float* row = rowsOf.row(i);
+    for (int j0 = 0; j0 < cols; j0 += kPiece) {
+      const int n = std::min(cols - j0, kPiece);
+      greyLevels(row + j0, n, grid.zmin, grid.zmax, greys);
+      o = out.room(3 * static_cast<size_t>(n));
+      for (int k = 0; k < n; ++k) {
+        o[0] = o[1] = o[2] = static_cast<char>(greys[k]);
+        o += 3;
+      }
+      out.advance(o);
     }
     o = out.room(4);
     for (std::uint32_t k = 0; k < padding; ++k) *o++ = 0;

@@ -15,7 +15,7 @@ void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
     *o++ = ' ';
     o = x.copy(static_cast<size_t>(a), o);
     *o++ = ' ';
-    o = putText(o, r.yText());
+    o = r.copyY(o);
     *o++ = ' ';
     return r.z.copy(static_cast<size_t>(a), o);
   };

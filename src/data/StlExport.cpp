@@ -13,7 +13,7 @@ void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
   // Vertex (a, b): Y(b), X(a), z(a, b); the row position comes first.
   auto vertex = [&](char* o, int a, const RowTexts& r) {
     o = putText(o, "  vertex ");
-    o = putText(o, r.yText());
+    o = r.copyY(o);
     *o++ = ' ';
     o = x.copy(static_cast<size_t>(a), o);
     *o++ = ' ';

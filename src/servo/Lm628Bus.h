@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "servo/CardLibrary.h"
+
 namespace qv {
 
-class CardLibrary;
 class Clock;
 struct AxisTable;
 struct ServoState;
@@ -26,6 +27,8 @@ class Lm628Bus {
 
   // Status byte of axis n, read at once.
   std::uint8_t readstatus(int n);
+  // See CardLibrary::skipIdlePasses.
+  std::int64_t skipIdlePasses(double maxSeconds) { return card_.skipIdlePasses(maxSeconds); }
   // Polls the status of axis n until it is not busy. False when the wait
   // gave up: after 3 s with `readytimeout` (the caller writes anyway), or
   // after kReadyBound otherwise, which marks the bus stuck.

@@ -15,6 +15,8 @@ LoadedCardLibrary::LoadedCardLibrary(const std::filesystem::path& appFolder) {
   all &= l.routine("outportpci", out_, loadError_);
   all &= l.routine("geterrstr", err_, loadError_);
   ready_ = all;
+  // Only the simulated machine has it.
+  skip_ = l.function<SkipFn>("quorvane_sim_skip_idle_passes");
 }
 
 LoadedCardLibrary::~LoadedCardLibrary() = default;
@@ -33,6 +35,10 @@ std::int16_t LoadedCardLibrary::inportpci(std::int16_t port) {
 
 void LoadedCardLibrary::outportpci(std::int16_t port, std::int16_t value) {
   if (ready_) out_(port, value);
+}
+
+std::int64_t LoadedCardLibrary::skipIdlePasses(double maxSeconds) {
+  return ready_ && skip_ ? skip_(maxSeconds) : 0;
 }
 
 std::string LoadedCardLibrary::geterrstr() {

@@ -24,6 +24,7 @@ class LoadedCardLibrary final : public CardLibrary {
   void closePCISERVO() override;
   std::int16_t inportpci(std::int16_t port) override;
   void outportpci(std::int16_t port, std::int16_t value) override;
+  std::int64_t skipIdlePasses(double maxSeconds) override;
   std::string geterrstr() override;
 
   bool loaded() const { return ready_; }
@@ -40,6 +41,7 @@ class LoadedCardLibrary final : public CardLibrary {
   using InFn = short (*)(short);
   using OutFn = void (*)(short, short);
   using ErrFn = void (*)(char*);
+  using SkipFn = long long (*)(double);
 
   std::unique_ptr<SharedLibrary> library_;
   std::string loadError_;
@@ -49,6 +51,7 @@ class LoadedCardLibrary final : public CardLibrary {
   InFn in_ = nullptr;
   OutFn out_ = nullptr;
   ErrFn err_ = nullptr;
+  SkipFn skip_ = nullptr;
 };
 
 }  // namespace qv

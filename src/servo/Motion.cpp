@@ -162,6 +162,11 @@ int Motion::waitmotion(int n) {
         } else if (f == 0 && !(s & kTrajectoryComplete) && watch.stalled(s, loop.elapsed())) {
           faults_.stalled(n);
           f = 1;
+        } else if (f == 0 && !(s & kTrajectoryComplete) && !state_.abortflag &&
+                   (state_.instroke || events_.mayBeSkipped())) {
+          // A simulated machine in virtual time lets the passes that would
+          // read the same go by at once, up to the next look for a stall.
+          bus_.skipIdlePasses(watch.nextCheck() - loop.elapsed());
         }
       },
       [&] { return f == 1 || (s & kTrajectoryComplete); },

@@ -20,6 +20,8 @@ class StallWatch {
   StallWatch(Lm628Bus& bus, const AxisTable& axes, int n);
   // `status` is the axis's latest status byte, `elapsed` the wait's time.
   bool stalled(std::uint8_t status, double elapsed);
+  // The wait's time of the next look at the commanded position.
+  double nextCheck() const { return nextCheck_; }
 
  private:
   Lm628Bus& bus_;

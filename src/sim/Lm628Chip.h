@@ -36,6 +36,8 @@ class Lm628Chip {
   // The state of a chip that has just been powered or reset, at `now`.
   void powerUp(std::int64_t now);
   void setStuckBusy(bool stuck) { stuckBusy_ = stuck; }
+  // From this tick on the status stays as it is until the next sample or host access.
+  std::int64_t steadyFrom() const { return busyUntil_ > resetUntil_ ? busyUntil_ : resetUntil_; }
 
   // One sample of the generator and the loop checks. The encoder count must be
   // current (see `encoderMoved`).

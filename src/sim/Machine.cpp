@@ -46,6 +46,9 @@ double Machine::now() {
 void Machine::pause(double seconds) {
   core_->clock().pause(seconds);
 }
+std::int64_t Machine::skipIdlePasses(double maxSeconds) {
+  return core_->skipIdlePasses(maxSeconds);
+}
 
 void Machine::setVirtualTime(bool on) { core_->clock().setVirtual(on); }
 bool Machine::virtualTime() const {
@@ -59,12 +62,10 @@ void Machine::setStuckBusy(int axis, bool stuck) {
   core_->setStuckBusy(axis, stuck);
 }
 void Machine::setObstacle(int axis, double axisInches) {
-  core_->update();
-  core_->mechanics(axis).setObstacle(axisInches);
+  core_->setObstacle(axis, axisInches);
 }
 void Machine::clearObstacle(int axis) {
-  core_->update();
-  core_->mechanics(axis).setObstacle(std::nullopt);
+  core_->setObstacle(axis, std::nullopt);
 }
 void Machine::setEmergencyStop(bool active) {
   core_->setEmergencyStop(active);

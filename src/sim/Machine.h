@@ -47,6 +47,8 @@ class Machine {
   void out(int port, int value);
   double now();
   void pause(double seconds);
+  // See CardLibrary::skipIdlePasses.
+  std::int64_t skipIdlePasses(double maxSeconds);
   // Switches between virtual and real time; the time goes on from where it is.
   void setVirtualTime(bool on);
   bool virtualTime() const;

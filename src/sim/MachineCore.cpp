@@ -1,6 +1,7 @@
 #include "sim/MachineCore.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace qv::sim {
@@ -28,6 +29,8 @@ MachineCore::MachineCore(const MachineSettings& settings)
              Lm628Chip(1, chipTiming(settings), settings.indexCounts, &misuse_),
              Lm628Chip(2, chipTiming(settings), settings.indexCounts, &misuse_),
              Lm628Chip(3, chipTiming(settings), settings.indexCounts, &misuse_)},
+      savedMechanics_(mechanics_),
+      savedChips_(chips_),
       surface_(settings.surface),
       probe_(settings.probe, surface_) {
   for (int n = 0; n < 4; ++n) {
@@ -47,7 +50,9 @@ int MachineCore::read(int port, std::int64_t now) {
   if (!power_ || offset < 0 || offset > 15) return settings_.deadPortValue;
   if (offset < 8) {
     Lm628Chip& c = chips_[offset >> 1];
-    return (offset & 1) ? c.readData(now) : c.readStatus(now);
+    if (!(offset & 1)) return c.readStatus(now);
+    hostChanged_ = true;
+    return c.readData(now);
   }
   if (offset == 12) {
     int bits = 0;
@@ -60,6 +65,7 @@ int MachineCore::read(int port, std::int64_t now) {
 }
 
 void MachineCore::write(int port, int value, std::int64_t now) {
+  hostChanged_ = true;
   const int offset = port - settings_.cardAddress;
   if (!power_ || offset < 0 || offset > 15) return;
   const auto byte = static_cast<std::uint8_t>(value);
@@ -102,11 +108,21 @@ void MachineCore::catchUp(std::int64_t now) {
 
 void MachineCore::stepSample(std::int64_t tick) {
   const WorldPoint before = world();
+  const std::uint64_t ports = steadyPorts();
+  stepMotion(tick);
+  if (steadyPorts() != ports) portsChangedAt_ = tick;
+  captureBurst(tick, before);
+}
+
+void MachineCore::stepMotion(std::int64_t tick) {
   for (int n = 0; n < 4; ++n) {
     if (power_) chips_[n].sample(tick);
     mechanics_[n].step(drives(n), chips_[n].desiredAbsolute());
     chips_[n].encoderMoved(mechanics_[n].encoder());
   }
+}
+
+void MachineCore::captureBurst(std::int64_t tick, const WorldPoint& before) {
   if (!probe_.burstPending() || probe_.nextSampleTick() > tick) return;
   // Samples between two ticks see the motion in between as a straight line.
   const WorldPoint after = world();
@@ -120,6 +136,69 @@ void MachineCore::stepSample(std::int64_t tick) {
   }
 }
 
+std::uint64_t MachineCore::steadyPorts() const {
+  std::uint64_t v = 0;
+  for (int n = 0; n < 4; ++n) {
+    v = v << 8 | chips_[n].readStatus(INT64_MAX);
+    v = v << 1 | (mechanics_[n].homeSwitchClosed() ? 1u : 0u);
+  }
+  return v;
+}
+
+std::int64_t MachineCore::skipIdlePasses(double maxSeconds) {
+  if (!clock_.isVirtual()) return 0;
+  const std::int64_t now = clock_.ticks();
+  // Rounded down: no skipped pass may reach the caller's own next deadline.
+  const std::int64_t maxTicks = clock_.toTicks(maxSeconds) - 1;
+  update();
+  const std::int64_t pass = now - passEnd_;
+  bool steady = !hostChanged_ && pass == passTicks_ && pass > 0 && pass < sampleTicks_ &&
+                portsChangedAt_ <= passEnd_;
+  for (const Lm628Chip& c : chips_) steady = steady && c.steadyFrom() <= passEnd_;
+  hostChanged_ = false;
+  passTicks_ = pass;
+  passEnd_ = now;
+  const std::int64_t most = steady ? maxTicks / pass : 0;
+  if (most <= 0) return 0;
+  // Step the samples the skipped passes would see, up to the first one that
+  // changes what the ports read; that one is undone and left for the passes
+  // that will read across it.
+  const std::int64_t end = now + most * pass;
+  std::int64_t change = INT64_MAX;
+  const std::uint64_t ports = steadyPorts();
+  while (nextTick_ <= end && !quiescent()) {
+    const WorldPoint before = world();
+    // Only an axis that moves or settles has anything to undo.
+    bool saved[4];
+    for (int n = 0; n < 4; ++n) {
+      saved[n] =
+          !chips_[n].quiescent() || !mechanics_[n].settled(drives(n), chips_[n].desiredAbsolute());
+      if (!saved[n]) continue;
+      savedChips_[n] = chips_[n];
+      savedMechanics_[n] = mechanics_[n];
+    }
+    stepMotion(nextTick_);
+    if (steadyPorts() != ports) {
+      for (int n = 0; n < 4; ++n) {
+        if (!saved[n]) continue;
+        chips_[n] = savedChips_[n];
+        mechanics_[n] = savedMechanics_[n];
+      }
+      change = nextTick_;
+      break;
+    }
+    captureBurst(nextTick_, before);
+    nextTick_ += sampleTicks_;
+  }
+  // Every pass skipped reads before the change.
+  const std::int64_t passes = change == INT64_MAX ? most : (change - 1 - now) / pass;
+  if (passes <= 0) return 0;
+  passEnd_ = now + passes * pass;
+  clock_.waitUntil(passEnd_);
+  update();
+  return passes;
+}
+
 void MachineCore::completeBurst() {
   if (!probe_.burstPending()) return;
   // The first tick at or after the last sample: the motion up to it is known then.
@@ -131,6 +210,7 @@ void MachineCore::completeBurst() {
 
 void MachineCore::setPower(bool on) {
   update();
+  hostChanged_ = true;
   if (on && !power_) {
     const std::int64_t now = clock_.ticks();
     for (int n = 0; n < 4; ++n) chips_[n].powerUp(now);
@@ -140,7 +220,14 @@ void MachineCore::setPower(bool on) {
 
 void MachineCore::setStuckBusy(int axis, bool stuck) {
   update();
+  hostChanged_ = true;
   chips_[axis].setStuckBusy(stuck);
+}
+
+void MachineCore::setObstacle(int axis, std::optional<double> axisInches) {
+  update();
+  hostChanged_ = true;
+  mechanics_[axis].setObstacle(axisInches);
 }
 
 }  // namespace qv::sim

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ class MachineCore {
 
   int in(int port) { return read(port, access()); }
   void out(int port, int value) { write(port, value, access()); }
+  // Called by a polling wait at the end of each pass. When the pass only read
+  // statuses and switches, saw them steady, and took as long as the pass
+  // before, the passes after it would read the same until the next change:
+  // the time of as many whole passes as pass before that change, and within
+  // `maxTicks`, goes by at once. Returns how many passes went by (0 in real
+  // time).
+  std::int64_t skipIdlePasses(double maxSeconds);
   // Brings every part up to the current time.
   void update() { catchUp(clock_.ticks()); }
 
@@ -47,8 +55,10 @@ class MachineCore {
   void setStuckBusy(int axis, bool stuck);
   void setEmergencyStop(bool active) {
     update();
+    hostChanged_ = true;
     emergencyStop_ = active;
   }
+  void setObstacle(int axis, std::optional<double> axisInches);
   bool probeAnswering() const { return probeAnswering_; }
   void setProbeAnswering(bool on) { probeAnswering_ = on; }
 
@@ -65,6 +75,11 @@ class MachineCore {
   void write(int port, int value, std::int64_t now);
   void catchUp(std::int64_t now);
   void stepSample(std::int64_t tick);
+  // The chips and motors through one sample; the probe's samples up to it.
+  void stepMotion(std::int64_t tick);
+  void captureBurst(std::int64_t tick, const WorldPoint& before);
+  // What the status and switch ports read once no chip is busy.
+  std::uint64_t steadyPorts() const;
   bool quiescent() const;
   bool enabled() const { return (output_ & 0x04) != 0 && !emergencyStop_; }
   bool drives(int axis) const { return power_ && enabled() && chips_[axis].driving(); }
@@ -76,12 +91,21 @@ class MachineCore {
   std::int64_t nextTick_ = 2048;
   std::array<Mechanics, 4> mechanics_;
   std::array<Lm628Chip, 4> chips_;
+  // The state before a sample that may have to be undone (skipIdlePasses).
+  std::array<Mechanics, 4> savedMechanics_;
+  std::array<Lm628Chip, 4> savedChips_;
   Surface surface_;
   LaserProbe probe_;
   std::uint8_t output_ = 0;
   bool power_ = true;
   bool emergencyStop_ = false;
   bool probeAnswering_ = true;
+
+  // The polling passes seen by skipIdlePasses.
+  bool hostChanged_ = true;          // a write or data read since the last pass
+  std::int64_t portsChangedAt_ = 0;  // the sample that last changed steadyPorts()
+  std::int64_t passEnd_ = 0;
+  std::int64_t passTicks_ = 0;
 };
 
 }  // namespace qv::sim

@@ -15,6 +15,9 @@ class SimCardLibrary final : public CardLibrary {
     return static_cast<std::int16_t>(core_.in(port));
   }
   void outportpci(std::int16_t port, std::int16_t value) override { core_.out(port, value); }
+  std::int64_t skipIdlePasses(double maxSeconds) override {
+    return core_.skipIdlePasses(maxSeconds);
+  }
   std::string geterrstr() override { return {}; }
 
  private:

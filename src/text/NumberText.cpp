@@ -123,30 +123,46 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 
                              1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
                              1e22};
 
+// "00" to "99": the digits come two at a time.
+constexpr char kDigitPairs[] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
 // Writes the digits of `units` (the number times 10^maxDecimals, already
 // rounded) with the pattern's layout.
 int layout(char* buf, bool negative, std::uint64_t units, const NumberPattern& p) {
-  char digits[32];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + units % 10);
-    units /= 10;
-  } while (units != 0);
-  // digits[] is least significant first; pad so that every required position exists.
-  const int need = p.maxDecimals + p.minIntDigits;
-  while (n < need) digits[n++] = '0';
-  int drop = 0;  // trailing decimals beyond the minimum that are zero
-  while (drop < p.maxDecimals - p.minDecimals && digits[drop] == '0') ++drop;
-  bool allZero = true;
-  for (int k = 0; k < n; ++k)
-    if (digits[k] != '0') allZero = false;
   int len = 0;
-  if (negative && !allZero) buf[len++] = '-';
-  for (int k = n - 1; k >= p.maxDecimals; --k) buf[len++] = digits[k];
-  const int decimals = p.maxDecimals - drop;
+  if (negative && units != 0) buf[len++] = '-';
+  // Trailing decimals beyond the minimum that are zero are dropped.
+  int decimals = p.maxDecimals;
+  while (decimals > p.minDecimals && units % 10 == 0) {
+    units /= 10;
+    --decimals;
+  }
+  // Digits from the last one backwards, then zeros up to every required position.
+  char digits[32];
+  char* const end = digits + sizeof digits;
+  char* d = end;
+  while (units >= 100) {
+    d -= 2;
+    std::memcpy(d, kDigitPairs + 2 * (units % 100), 2);
+    units /= 100;
+  }
+  if (units >= 10) {
+    d -= 2;
+    std::memcpy(d, kDigitPairs + 2 * units, 2);
+  } else {
+    *--d = static_cast<char>('0' + units);
+  }
+  while (end - d < decimals + p.minIntDigits) *--d = '0';
+  const auto intDigits = static_cast<size_t>(end - d - decimals);
+  std::memcpy(buf + len, d, intDigits);
+  len += static_cast<int>(intDigits);
   if (decimals > 0) {
     buf[len++] = '.';
-    for (int k = p.maxDecimals - 1; k >= drop; --k) buf[len++] = digits[k];
+    std::memcpy(buf + len, d + intDigits, static_cast<size_t>(decimals));
+    len += decimals;
   }
   return len;
 }

@@ -40,6 +40,8 @@ class InterruptEvents final : public EventPump {
   void runPending() override {
     if (interrupted && flags_ && flags_->scanning) flags_->abortscan = true;
   }
+  // Ctrl-C is only looked at after each line: fewer runs lose nothing.
+  bool mayBeSkipped() const override { return true; }
 
  private:
   AppFlags* flags_ = nullptr;

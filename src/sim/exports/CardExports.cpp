@@ -12,6 +12,7 @@ void qvsim_error(char* buffer);
 double qvsim_now(void);
 void qvsim_pause(double seconds);
 void qvsim_virtual_time(void);
+long long qvsim_skip_idle_passes(double maxSeconds);
 }
 
 QV_EXPORT short setupPCISERVO(void) {
@@ -37,4 +38,7 @@ QV_EXPORT void quorvane_sim_pause(double seconds) {
 }
 QV_EXPORT void quorvane_sim_virtual_time(void) {
   qvsim_virtual_time();
+}
+QV_EXPORT long long quorvane_sim_skip_idle_passes(double maxSeconds) {
+  return qvsim_skip_idle_passes(maxSeconds);
 }

@@ -23,6 +23,7 @@ void geterrstr(char* buffer /* 256 characters */);
 double quorvane_sim_now(void);
 void quorvane_sim_pause(double seconds);
 void quorvane_sim_virtual_time(void);
+long long quorvane_sim_skip_idle_passes(double maxSeconds);
 
 // fifo.dll (a copy of fifo.ethernet or fifo.parallel)
 std::int32_t FifoDetect(void);

@@ -81,6 +81,10 @@ QV_EXPORT short qvsim_in(short port) {
   return static_cast<short>(openCard->in(port));
 }
 
+QV_EXPORT long long qvsim_skip_idle_passes(double maxSeconds) {
+  return openCard ? openCard->skipIdlePasses(maxSeconds) : 0;
+}
+
 QV_EXPORT void qvsim_out(short port, short value) {
   if (openCard) openCard->out(port, value);
 }
