@@ -8,17 +8,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "app/Twips.h"
+
 namespace qv {
 
 namespace {
 
-// The form is laid out in twips, 15 to a pixel.
-constexpr int px(int twips) {
-  return twips / 15;
-}
-
 void place(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(px(left), px(top), px(width), px(height));
+  w->setGeometry(pxRect(left, top, width, height));
 }
 
 QString qs(const std::string& s) {

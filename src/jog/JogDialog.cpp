@@ -15,17 +15,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Twips.h"
+
 namespace qv {
 
 namespace {
 
-// The form is laid out in twips (15 to a pixel) and enlarged by 1.2 when it loads.
-constexpr double kScale = 1.2 / 15;
-int px(int twips) {
-  return static_cast<int>(std::lround(twips * kScale));
-}
+// The form is laid out in twips and enlarged by 1.2 when it loads.
+constexpr double kEnlarge = 1.2;
+int scaled(int twips) { return px(twips * kEnlarge); }
 void place(QWidget* w, int left, int top, int width, int height) {
-  w->setGeometry(px(left), px(top), px(width), px(height));
+  w->setGeometry(pxRect(left * kEnlarge, top * kEnlarge, width * kEnlarge, height * kEnlarge));
 }
 
 constexpr int kDesignWidth = 7680;
@@ -113,7 +113,7 @@ void JogDialog::build() {
   QFont f = font();
   f.setPointSizeF(kDesignFontPoints * 1.2);
   setFont(f);
-  setFixedSize(px(kDesignWidth), px(kDesignHeight));
+  setFixedSize(scaled(kDesignWidth), scaled(kDesignHeight));
 
   const auto label = [this](const QString& text, int l, int t, int w, int h,
                             Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
@@ -391,7 +391,7 @@ void JogDialog::showProbe() {
   if (d.marker) {
     const int y = bar_->y() + static_cast<int>(std::lround(bar_->height() * *d.marker));
     marker_->move(marker_->x(), y - kMarkerPixels / 2);
-    reading_->move(reading_->x(), y - px(kLabelAboveMarker));
+    reading_->move(reading_->x(), y - scaled(kLabelAboveMarker));
   }
   quality_->setText(QString::fromStdString(d.quality));
   if (d.warning) {
