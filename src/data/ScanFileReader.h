@@ -30,4 +30,22 @@ inline constexpr char kReadProblemMessage[] = "The was a problem reading the fil
 bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
                   const RowHooks& hooks = {});
 
+// What a lenient read found: whether the grid was read, and how many of the
+// rows its header announces the file holds complete.
+struct ScanFileRows {
+  bool read = false;
+  int held = 0;
+  int announced = 0;
+  bool cutShort() const { return read && held < announced; }
+};
+
+// Reads as readScanFile does, except that a file whose heights stop early
+// (an interrupted scan, a full disk, a killed program) is read too: its
+// complete rows are kept, every later height (a row the file ends in
+// included) becomes kNotMeasured, and `zmin`/`zmax` cover the complete rows.
+// A file that is bad otherwise (a value that is not a number, a bad header,
+// no complete row) gives kReadProblemMessage and `read` false, as there.
+ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
+                                   Operator& op, const RowHooks& hooks = {});
+
 }  // namespace qv
