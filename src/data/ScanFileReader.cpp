@@ -294,6 +294,10 @@ void showReadProblem(Operator& op) {
 
 }  // namespace
 
+std::string ScanFileRows::heldText() const {
+  return "The file holds " + std::to_string(held) + " of " + std::to_string(announced) + " rows";
+}
+
 bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
                   const RowHooks& hooks) {
   if (read(file, grid, hooks).end == Reading::End::Complete) return true;

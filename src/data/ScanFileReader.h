@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "data/HeightGrid.h"
 #include "data/RowHooks.h"
@@ -37,6 +38,8 @@ struct ScanFileRows {
   int held = 0;
   int announced = 0;
   bool cutShort() const { return read && held < announced; }
+  // "The file holds 7 of 30 rows", the start of what the user is told.
+  std::string heldText() const;
 };
 
 // Reads as readScanFile does, except that a file whose heights stop early
