@@ -49,17 +49,17 @@ bool readCount(ValueStream& in, int& count) {
 
 // Whether a grid of `values` heights may be made for a file of `fileBytes`
 // of which `consumed` are read: it must fit in memory, and a large one must be
-// backed by a file that can hold that many values (one character and one
-// separator each).
-bool gridAllowed(std::uint64_t values, std::uint64_t fileBytes, bool fileSizeKnown,
-                 std::uint64_t consumed) {
+// backed by a file that can hold `proof` values (one character and one
+// separator each): all of them, or for a file that may stop early one row.
+bool gridAllowed(std::uint64_t values, std::uint64_t proof, std::uint64_t fileBytes,
+                 bool fileSizeKnown, std::uint64_t consumed) {
   const std::uint64_t bytes = values * sizeof(float);
   const std::uint64_t memory = physicalMemoryBytes();
   if (memory > 0 && bytes > memory / 2) return false;
   if (bytes > std::numeric_limits<size_t>::max() / 2) return false;
   if (fileSizeKnown && bytes > kGridBytesWithoutProof) {
     const std::uint64_t left = fileBytes > consumed ? fileBytes - consumed : 0;
-    if (values * 2 - 1 > left) return false;
+    if (proof * 2 - 1 > left) return false;
   }
   return true;
 }
@@ -176,16 +176,19 @@ class ArrivingHeights {
   std::vector<std::vector<float>> pieces_;
 };
 
-Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, const RowHooks& hooks) {
+Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool lenient,
+                     const RowHooks& hooks) {
   float lo = 5000, hi = -5000;
   Reading r;
   try {
     ArrivingHeights heights(rows, cols);
     heights.read(in, lo, hi, hooks, r);
     // A stream cut short keeps the rows it brought, as a file does, when
-    // its grid is small enough to be made without proof.
+    // its grid is small enough to be made without proof, or when a lenient
+    // read has a complete row.
     const std::uint64_t bytes = static_cast<std::uint64_t>(rows) * cols * sizeof(float);
-    if (r.end != Reading::End::Complete && bytes > kGridBytesWithoutProof) {
+    const bool proven = lenient && r.end == Reading::End::CutShort && r.held > 0;
+    if (r.end != Reading::End::Complete && bytes > kGridBytesWithoutProof && !proven) {
       forgetGrid(grid);
       return badReading();
     }
@@ -201,7 +204,9 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, cons
   return r;
 }
 
-Reading read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& hooks) {
+// `lenient`: the file may stop early, so one complete row vouches for a large grid.
+Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
+             const RowHooks& hooks) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return badReading();
   FileCloser closer(f);
@@ -227,9 +232,10 @@ Reading read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks
   std::error_code ec;
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
   const std::uint64_t values = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
-  if (!gridAllowed(values, fileBytes, !ec, in.consumed())) return headerFailed();
+  const std::uint64_t proof = lenient ? static_cast<std::uint64_t>(cols) : values;
+  if (!gridAllowed(values, proof, fileBytes, !ec, in.consumed())) return headerFailed();
   hooks.reportOpened();
-  if (ec) return readArriving(in, grid, rows, cols, hooks);
+  if (ec) return readArriving(in, grid, rows, cols, lenient, hooks);
   const auto ucols = static_cast<size_t>(cols);
   std::vector<float> block;
   try {
@@ -300,14 +306,14 @@ std::string ScanFileRows::heldText() const {
 
 bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
                   const RowHooks& hooks) {
-  if (read(file, grid, hooks).end == Reading::End::Complete) return true;
+  if (read(file, grid, false, hooks).end == Reading::End::Complete) return true;
   showReadProblem(op);
   return false;
 }
 
 ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
                                    Operator& op, const RowHooks& hooks) {
-  const Reading r = read(file, grid, hooks);
+  const Reading r = read(file, grid, true, hooks);
   if (r.end == Reading::End::Complete) return {true, grid.gridrows, grid.gridrows};
   if (r.end == Reading::End::CutShort && r.held > 0) {
     // A row the file ends in counts as missing: its last values may be torn.

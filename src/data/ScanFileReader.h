@@ -47,7 +47,9 @@ struct ScanFileRows {
 // complete rows are kept, every later height (a row the file ends in
 // included) becomes kNotMeasured, and `zmin`/`zmax` cover the complete rows.
 // A file that is bad otherwise (a value that is not a number, a bad header,
-// no complete row) gives kReadProblemMessage and `read` false, as there.
+// no complete row) gives kReadProblemMessage and `read` false, as there. A
+// grid too large to be made on its header alone is made once the file can
+// hold one complete row (it must still fit in half the memory).
 ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
                                    Operator& op, const RowHooks& hooks = {});
 

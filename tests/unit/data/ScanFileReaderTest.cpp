@@ -173,6 +173,11 @@ TEST(ScanFileReader, RefusesBadFilesWithTheMessage) {
     // Whatever failed, the counts describe the heights held.
     EXPECT_EQ(grid.z.size(),
               static_cast<size_t>(grid.columns()) * static_cast<size_t>(grid.gridrows));
+    // Only the file cut after whole rows is for the lenient read to open.
+    if (c.text == cut) continue;
+    op.expectBox(kProblem, Answer::Ok);
+    EXPECT_FALSE(readScanFileLeniently(dir / "s.dat", grid, op).read);
+    op.verifyDone();
   }
 }
 
@@ -363,6 +368,30 @@ TEST(ScanFileReader, ALenientReadKeepsTheCompleteRowsOfACutFile) {
       EXPECT_FALSE(readScanFile(dir / "s.dat", grid, strict));
     }
   }
+}
+
+TEST(ScanFileReader, ALenientReadOpensALargeCutScanFromItsRows) {
+  // 20000 rows of 1000 (80 MB, more than a header alone may claim) cut after
+  // row 1: too short for the usual read to make the grid, enough for the
+  // lenient one.
+  std::string text = crlf({"20", "1", "0.001", "0.001", "20000", "1000"});
+  for (int k = 0; k < 2000; ++k) text += k == 1500 ? "-0.5\r\n" : "0.25\r\n";
+  TempFolder dir;
+  dir.write("big.dat", text);
+  HeightGrid grid;
+  ScriptedOperator op;
+  op.expectBox(kProblem, Answer::Ok);
+  EXPECT_FALSE(readScanFile(dir / "big.dat", grid, op));
+  EXPECT_TRUE(grid.z.empty());
+  op.verifyDone();
+  const ScanFileRows r = readScanFileLeniently(dir / "big.dat", grid, op);
+  ASSERT_TRUE(r.read);
+  EXPECT_EQ(r.held, 2);
+  EXPECT_EQ(grid.at(500, 1), -0.5f);
+  EXPECT_EQ(grid.at(999, 1), 0.25f);
+  EXPECT_EQ(grid.at(0, 2), kNotMeasured);
+  EXPECT_EQ(grid.at(999, 19999), kNotMeasured);
+  EXPECT_EQ(grid.zmin, -0.5f);
 }
 
 TEST(ScanFileReader, ALenientReadOfACompleteFileIsTheUsualRead) {
