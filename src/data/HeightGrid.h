@@ -7,6 +7,9 @@ namespace qv {
 
 // A height above this marks a sample without a valid measurement.
 inline constexpr float kInvalidHeight = 8000.0f;
+// What a height no scan reached holds (the rows after an interrupted scan's
+// last one): above kInvalidHeight, so every user of the grid skips it.
+inline constexpr float kNotMeasured = 10000.0f;
 
 // The scanned heights, indexed column then row, with the scan's geometry.
 struct HeightGrid {

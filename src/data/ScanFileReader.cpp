@@ -49,17 +49,17 @@ bool readCount(ValueStream& in, int& count) {
 
 // Whether a grid of `values` heights may be made for a file of `fileBytes`
 // of which `consumed` are read: it must fit in memory, and a large one must be
-// backed by a file that can hold that many values (one character and one
-// separator each).
-bool gridAllowed(std::uint64_t values, std::uint64_t fileBytes, bool fileSizeKnown,
-                 std::uint64_t consumed) {
+// backed by a file that can hold `proof` values (one character and one
+// separator each): all of them, or for a file that may stop early one row.
+bool gridAllowed(std::uint64_t values, std::uint64_t proof, std::uint64_t fileBytes,
+                 bool fileSizeKnown, std::uint64_t consumed) {
   const std::uint64_t bytes = values * sizeof(float);
   const std::uint64_t memory = physicalMemoryBytes();
   if (memory > 0 && bytes > memory / 2) return false;
   if (bytes > std::numeric_limits<size_t>::max() / 2) return false;
   if (fileSizeKnown && bytes > kGridBytesWithoutProof) {
     const std::uint64_t left = fileBytes > consumed ? fileBytes - consumed : 0;
-    if (values * 2 - 1 > left) return false;
+    if (proof * 2 - 1 > left) return false;
   }
   return true;
 }
@@ -81,6 +81,25 @@ bool gridAllowed(std::uint64_t values, std::uint64_t fileBytes, bool fileSizeKno
   hi = b;
 }
 
+// How a read ended, and what it held of the announced rows.
+struct Reading {
+  enum class End { Complete, CutShort, Bad };
+  End end = End::Bad;
+  int held = 0;  // complete rows
+  // The range of the valid values of the complete rows.
+  float heldMin = 5000, heldMax = -5000;
+};
+
+Reading badReading() {
+  return {};
+}
+
+// Why a short read of heights ended: the end of the file cuts the rows
+// short; anything else makes the file bad.
+Reading::End shortEnd(const ValueStream& in) {
+  return in.shortBy() == ValueStream::Status::End ? Reading::End::CutShort : Reading::End::Bad;
+}
+
 void forgetGrid(HeightGrid& grid) {
   grid.z.clear();
   grid.z.shrink_to_fit();
@@ -97,15 +116,18 @@ class ArrivingHeights {
  public:
   ArrivingHeights(int rows, int cols) : rows_(rows), cols_(cols) {}
 
-  // Reads the rows; false when the stream ends early or holds a bad value.
-  bool read(ValueStream& in, float& lo, float& hi, const RowHooks& hooks) {
-    const std::uint64_t total = static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
+  // Reads the rows; `r.end` is Complete unless the stream ends early or
+  // holds a bad value.
+  void read(ValueStream& in, float& lo, float& hi, const RowHooks& hooks, Reading& r) {
+    const std::uint64_t total =
+        static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
     for (int i = 0; i < rows_; ++i) {
       hooks.beforeRow(i);
       for (size_t left = static_cast<size_t>(cols_); left > 0;) {
         if (pieces_.empty() || pieces_.back().size() == kPiece) {
           pieces_.emplace_back();
-          pieces_.back().reserve(static_cast<size_t>(std::min<std::uint64_t>(kPiece, total - count_)));
+          pieces_.back().reserve(
+              static_cast<size_t>(std::min<std::uint64_t>(kPiece, total - count_)));
         }
         std::vector<float>& piece = pieces_.back();
         const size_t n = std::min(left, kPiece - piece.size());
@@ -115,12 +137,18 @@ class ArrivingHeights {
         widenRange(piece.data() + at, got, lo, hi);
         piece.resize(at + static_cast<size_t>(got));
         count_ += static_cast<std::uint64_t>(got);
-        if (static_cast<size_t>(got) < n) return false;
+        if (static_cast<size_t>(got) < n) {
+          r.end = shortEnd(in);
+          return;
+        }
         left -= n;
       }
+      r.held = i + 1;
+      r.heldMin = lo;
+      r.heldMax = hi;
       hooks.reportProgress(static_cast<double>(i + 1) / rows_);
     }
-    return true;
+    r.end = Reading::End::Complete;
   }
   std::uint64_t count() const { return count_; }
 
@@ -148,41 +176,46 @@ class ArrivingHeights {
   std::vector<std::vector<float>> pieces_;
 };
 
-bool readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, const RowHooks& hooks) {
+Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool lenient,
+                     const RowHooks& hooks) {
   float lo = 5000, hi = -5000;
-  bool complete = false;
+  Reading r;
   try {
     ArrivingHeights heights(rows, cols);
-    complete = heights.read(in, lo, hi, hooks);
+    heights.read(in, lo, hi, hooks, r);
     // A stream cut short keeps the rows it brought, as a file does, when
-    // its grid is small enough to be made without proof.
+    // its grid is small enough to be made without proof, or when a lenient
+    // read has a complete row.
     const std::uint64_t bytes = static_cast<std::uint64_t>(rows) * cols * sizeof(float);
-    if (!complete && bytes > kGridBytesWithoutProof) {
+    const bool proven = lenient && r.end == Reading::End::CutShort && r.held > 0;
+    if (r.end != Reading::End::Complete && bytes > kGridBytesWithoutProof && !proven) {
       forgetGrid(grid);
-      return false;
+      return badReading();
     }
     grid.z.clear();
     grid.allocate();
     heights.place(grid);
   } catch (const std::bad_alloc&) {
     forgetGrid(grid);
-    return false;
+    return badReading();
   }
   grid.zmin = lo;
   grid.zmax = hi;
-  return complete;
+  return r;
 }
 
-bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& hooks) {
+// `lenient`: the file may stop early, so one complete row vouches for a large grid.
+Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
+             const RowHooks& hooks) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
+  if (!f) return badReading();
   FileCloser closer(f);
   ValueStream in(f);
 
   // Until the new grid is made, the old heights do not match the counts read.
   auto headerFailed = [&] {
     forgetGrid(grid);
-    return false;
+    return badReading();
   };
 
   for (double* v : {&grid.gridysize, &grid.gridxsize, &grid.gridyres, &grid.gridxres})
@@ -199,9 +232,10 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   std::error_code ec;
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
   const std::uint64_t values = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
-  if (!gridAllowed(values, fileBytes, !ec, in.consumed())) return headerFailed();
+  const std::uint64_t proof = lenient ? static_cast<std::uint64_t>(cols) : values;
+  if (!gridAllowed(values, proof, fileBytes, !ec, in.consumed())) return headerFailed();
   hooks.reportOpened();
-  if (ec) return readArriving(in, grid, rows, cols, hooks);
+  if (ec) return readArriving(in, grid, rows, cols, lenient, hooks);
   const auto ucols = static_cast<size_t>(cols);
   std::vector<float> block;
   try {
@@ -234,6 +268,7 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
   };
   float lo = grid.zmin;
   float hi = grid.zmax;
+  Reading r;
   for (int i = 0; i < rows; ++i) {
     hooks.beforeRow(i);
     float* const row = block.data() + static_cast<size_t>(i - first) * ucols;
@@ -243,24 +278,56 @@ bool read(const std::filesystem::path& file, HeightGrid& grid, const RowHooks& h
     grid.zmax = hi;
     if (got < cols) {
       store(i - first, got);
-      return false;
+      r.end = shortEnd(in);
+      return r;
     }
+    r.held = i + 1;
+    r.heldMin = lo;
+    r.heldMax = hi;
     if (i - first + 1 == static_cast<int>(kBlockRows) || i + 1 == rows) {
       store(i - first + 1, 0);
       first = i + 1;
     }
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
   }
-  return true;
+  r.end = Reading::End::Complete;
+  return r;
+}
+
+void showReadProblem(Operator& op) {
+  op.message({kReadProblemMessage, Buttons::Ok, Icon::Exclamation, 0, {}});
 }
 
 }  // namespace
 
+std::string ScanFileRows::heldText() const {
+  return "The file holds " + std::to_string(held) + " of " + std::to_string(announced) + " rows";
+}
+
 bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
                   const RowHooks& hooks) {
-  if (read(file, grid, hooks)) return true;
-  op.message({kReadProblemMessage, Buttons::Ok, Icon::Exclamation, 0, {}});
+  if (read(file, grid, false, hooks).end == Reading::End::Complete) return true;
+  showReadProblem(op);
   return false;
+}
+
+ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
+                                   Operator& op, const RowHooks& hooks) {
+  const Reading r = read(file, grid, true, hooks);
+  if (r.end == Reading::End::Complete) return {true, grid.gridrows, grid.gridrows};
+  if (r.end == Reading::End::CutShort && r.held > 0) {
+    // A row the file ends in counts as missing: its last values may be torn.
+    const auto rows = static_cast<size_t>(grid.gridrows);
+    for (size_t j = 0; j < static_cast<size_t>(grid.columns()); ++j) {
+      float* column = grid.z.data() + j * rows;
+      std::fill(column + r.held, column + rows, kNotMeasured);
+    }
+    grid.zmin = r.heldMin;
+    grid.zmax = r.heldMax;
+    return {true, r.held, grid.gridrows};
+  }
+  showReadProblem(op);
+  return {false, r.held, grid.gridrows};
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "data/HeightGrid.h"
 #include "data/RowHooks.h"
@@ -29,5 +30,27 @@ inline constexpr char kReadProblemMessage[] = "The was a problem reading the fil
 // heights have arrived, so that its header alone never claims the memory.
 bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
                   const RowHooks& hooks = {});
+
+// What a lenient read found: whether the grid was read, and how many of the
+// rows its header announces the file holds complete.
+struct ScanFileRows {
+  bool read = false;
+  int held = 0;
+  int announced = 0;
+  bool cutShort() const { return read && held < announced; }
+  // "The file holds 7 of 30 rows", the start of what the user is told.
+  std::string heldText() const;
+};
+
+// Reads as readScanFile does, except that a file whose heights stop early
+// (an interrupted scan, a full disk, a killed program) is read too: its
+// complete rows are kept, every later height (a row the file ends in
+// included) becomes kNotMeasured, and `zmin`/`zmax` cover the complete rows.
+// A file that is bad otherwise (a value that is not a number, a bad header,
+// no complete row) gives kReadProblemMessage and `read` false, as there. A
+// grid too large to be made on its header alone is made once the file can
+// hold one complete row (it must still fit in half the memory).
+ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
+                                   Operator& op, const RowHooks& hooks = {});
 
 }  // namespace qv

@@ -242,7 +242,9 @@ int ValueStream::nextFloats(float* out, int count) {
     pos_ = static_cast<size_t>(p - buf_.data());
     // A comma may follow a value, not a line end.
     if (k > first) commaAllowed_ = p[-1] != '\n';
-    if (k == count || nextInGeneral(out[k]) != Status::Ok) break;
+    if (k == count) break;
+    shortBy_ = nextInGeneral(out[k]);
+    if (shortBy_ != Status::Ok) break;
     ++k;
   }
   return k;

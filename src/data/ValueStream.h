@@ -22,6 +22,8 @@ class ValueStream {
   // Reads up to `count` values into `out`; returns how many were read (fewer
   // at a bad value or at the end of the file).
   int nextFloats(float* out, int count);
+  // Why the last nextFloats gave fewer than asked: End or Bad.
+  Status shortBy() const { return shortBy_; }
   // Bytes of the file taken by the values read so far.
   std::uint64_t consumed() const { return base_ + pos_; }
 
@@ -38,6 +40,7 @@ class ValueStream {
   std::uint64_t base_ = 0;
   bool eof_ = false;
   bool commaAllowed_ = false;
+  Status shortBy_ = Status::Ok;
 };
 
 }  // namespace qv

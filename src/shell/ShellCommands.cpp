@@ -134,7 +134,8 @@ void ShellCommands::openscan() {
   hooks.opened = [this] { status_.showstatus("Reading..."); };
   hooks.progress = [this](double f) { status_.showprogress(static_cast<float>(f)); };
   hooks.events = &s_.events;
-  if (readScanFile(*chosen, s_.grid, s_.op, hooks)) {
+  const ScanFileRows rows = readScanFileLeniently(*chosen, s_.grid, s_.op, hooks);
+  if (rows.read && (!rows.cutShort() || opencut(rows))) {
     // The full bar stays a moment, without letting events in.
     s_.clock.pause(0.25);
     status_.showprogress(0);
@@ -143,6 +144,12 @@ void ShellCommands::openscan() {
     windows_.requestrefit();
   }
   status_.showstatus("");
+}
+
+bool ShellCommands::opencut(const ScanFileRows& rows) {
+  const std::string question =
+      rows.heldText() + "; open the complete rows and show the missing ones as not measured?";
+  return s_.op.message({question, Buttons::YesNo, Icon::Question, 0, {}}) == Answer::Yes;
 }
 
 std::string ShellCommands::saveAsFilter() {

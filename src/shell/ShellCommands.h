@@ -5,6 +5,7 @@
 namespace qv {
 
 class PreviewCanvas;
+struct ScanFileRows;
 class Session;
 class ShellWindows;
 class StatusStrip;
@@ -40,6 +41,9 @@ class ShellCommands {
 
   void newscan();
   void rescan();
+  // Open Scan. A file whose rows stop early (an interrupted scan) is opened
+  // only when the operator says Yes to opening its complete rows, the rest
+  // not measured; No leaves things as a refused read does.
   void openscan();
   void saveas();
   void setupmenu();
@@ -69,6 +73,8 @@ class ShellCommands {
   // The controller can move the machine; otherwise the operator is told why
   // not. `forScan` also refuses drives left off after a declined re-enable.
   bool machineusable(bool forScan);
+  // Whether the operator opens a file that holds only `rows.held` rows.
+  bool opencut(const ScanFileRows& rows);
   // The first folder of the file dialogs.
   std::string initialfolder();
 

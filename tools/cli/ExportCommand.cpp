@@ -1,5 +1,6 @@
 // quorvane-cli export: a scan data file to one or more export files, read and
-// written exactly as Open Scan and Save As do.
+// written as Open Scan and Save As do; a file whose rows stop early gives its
+// complete rows, the rest not measured.
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -71,7 +72,13 @@ int exportCommand(const Invocation& inv) {
       line.emplace("Reading " + inv.args[0]);
       hooks.progress = [&line](double f) { line->show(f); };
     }
-    if (!readScanFile(inv.args[0], grid, op, hooks)) return 1;
+    const ScanFileRows rows = readScanFileLeniently(inv.args[0], grid, op, hooks);
+    if (!rows.read) return 1;
+    if (rows.cutShort()) {
+      line.reset();
+      std::fprintf(stderr, "%s; the missing rows are shown as not measured.\n",
+                   rows.heldText().c_str());
+    }
   }
   for (size_t k = 0; k < formats.size(); ++k) {
     const std::string& name = inv.args[k + 1];

@@ -24,15 +24,22 @@ int infoCommand(const Invocation& inv) {
   }
   ConsoleOperator op;
   HeightGrid grid;
-  if (!readScanFile(inv.args[0], grid, op)) return 1;
+  const ScanFileRows rows = readScanFileLeniently(inv.args[0], grid, op);
+  if (!rows.read) return 1;
+  // Invalid heights among the rows the file holds; the missing rows are told apart.
   long long invalid = 0;
-  for (float z : grid.z)
-    if (z > kInvalidHeight) ++invalid;
+  for (int j = 0; j < grid.columns(); ++j)
+    for (int i = 0; i < rows.held; ++i)
+      if (grid.at(j, i) > kInvalidHeight) ++invalid;
   line("Y Size", shortestNumber(grid.gridysize));
   line("X Size", shortestNumber(grid.gridxsize));
   line("Y Resolution", shortestNumber(grid.gridyres));
   line("X Resolution", shortestNumber(grid.gridxres));
-  line("rows", shortestNumber(grid.gridrows));
+  if (rows.cutShort())
+    line("rows", shortestNumber(rows.held) + " of " + shortestNumber(rows.announced) +
+                     " (the scan was interrupted)");
+  else
+    line("rows", shortestNumber(grid.gridrows));
   line("columns", shortestNumber(grid.columns()));
   line("zmin", shortestNumber(grid.zmin));
   line("zmax", shortestNumber(grid.zmax));

@@ -86,6 +86,44 @@ TEST(InfoCommand, DescribesTheFile) {
       "zmin = -0.5\nzmax = 8000\ninvalid = 1\n");
 }
 
+// A scan of 30 rows of 3 interrupted in row 7.
+std::string cutFile() {
+  std::string text = "0.3000\r\n0.2000\r\n0.0100\r\n0.1000\r\n30\r\n3\r\n";
+  for (int i = 0; i < 7; ++i) text += "0.5000\r\n10000.1234\r\n-0." + std::to_string(i) + "000\r\n";
+  return text + "9.0000\r\n";
+}
+
+TEST(InfoCommand, SaysHowManyRowsACutFileHolds) {
+  TempFolder dir;
+  dir.write("cut.dat", cutFile());
+  const CliRun r = cli("info " + (dir / "cut.dat").string());
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "Y Size = 0.3\nX Size = 0.2\nY Resolution = 0.01\nX Resolution = 0.1\n"
+            "rows = 7 of 30 (the scan was interrupted)\ncolumns = 3\nzmin = -0.6\nzmax = 0.5\n"
+            "invalid = 7\n");
+}
+
+TEST(ExportCommand, ACutFileIsExportedFromItsCompleteRowsAfterANote) {
+  TempFolder dir;
+  dir.write("cut.dat", cutFile());
+  // The same grid written whole, the missing rows without a measurement.
+  std::string whole = cutFile();
+  whole.resize(whole.size() - std::string("9.0000\r\n").size());
+  for (int k = 0; k < 23 * 3; ++k) whole += "10000.0000\r\n";
+  dir.write("whole.dat", whole);
+  const CliRun r = cli("export " + (dir / "cut.dat").string() + " " + (dir / "cut.doc").string() +
+                       " " + (dir / "cut.png").string());
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(r.out, "The file holds 7 of 30 rows; the missing rows are shown as not measured.\n");
+  const CliRun w = cli("export " + (dir / "whole.dat").string() + " " +
+                       (dir / "whole.doc").string() + " " + (dir / "whole.png").string());
+  ASSERT_EQ(w.exitCode, 0) << w.out;
+  EXPECT_EQ(w.out, "");
+  EXPECT_EQ(test::readFile(dir / "cut.doc"), test::readFile(dir / "whole.doc"));
+  EXPECT_EQ(test::readFile(dir / "cut.png"), test::readFile(dir / "whole.png"));
+}
+
 TEST(InfoCommand, ABadFileGivesTheMessage) {
   TempFolder dir;
   dir.write("bad.dat", "1\r\n1\r\n1\r\n1\r\n0\r\n5\r\n");

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,11 @@ TEST(ScanFileReader, RefusesBadFilesWithTheMessage) {
     // Whatever failed, the counts describe the heights held.
     EXPECT_EQ(grid.z.size(),
               static_cast<size_t>(grid.columns()) * static_cast<size_t>(grid.gridrows));
+    // Only the file cut after whole rows is for the lenient read to open.
+    if (c.text == cut) continue;
+    op.expectBox(kProblem, Answer::Ok);
+    EXPECT_FALSE(readScanFileLeniently(dir / "s.dat", grid, op).read);
+    op.verifyDone();
   }
 }
 
@@ -305,6 +311,102 @@ TEST(ScanFileReader, AFileCutShortKeepsTheRowsItHolds) {
   EXPECT_EQ(grid.at(0, 21), 0.0f);
   EXPECT_EQ(grid.zmin, -19.0f);
   EXPECT_EQ(grid.zmax, 19.5f);
+}
+
+struct CutCase {
+  const char* name;
+  std::string heights;  // after a header announcing 5 rows of 3
+  bool read;
+  int held;
+};
+
+TEST(ScanFileReader, ALenientReadKeepsTheCompleteRowsOfACutFile) {
+  const std::string header = crlf({"0.5", "0.3", "0.1", "0.1", "5", "3"});
+  const std::vector<std::string> rows = {"1", "-2", "9000", "3", "0.5", "-1"};
+  const std::string twoRows = crlf(rows);
+  const CutCase cases[] = {
+      {"cut in row 2", twoRows + crlf({"-7", "8"}), true, 2},
+      {"cut in row 2 within a number", twoRows + "-7\r\n8.2", true, 2},
+      {"cut at the end of row 2", twoRows, true, 2},
+      {"cut at the end of row 1, no last line end", crlf({"1", "-2"}) + "9000", true, 1},
+      {"header only", "", false, 0},
+      {"cut in row 0", crlf({"1"}), false, 0},
+      {"not a number after two rows", twoRows + crlf({"x"}), false, 2},
+  };
+  for (bool piped : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (piped ? ", piped" : ""));
+      TempFolder dir;
+      dir.write("s.dat", header + c.heights);
+      std::optional<Pipe> pipe;
+      if (piped) pipe.emplace(header + c.heights);
+      HeightGrid grid;
+      ScriptedOperator op;
+      if (!c.read) op.expectBox(kProblem, Answer::Ok);
+      const ScanFileRows r = readScanFileLeniently(piped ? pipe->path() : dir / "s.dat", grid, op);
+      op.verifyDone();
+      EXPECT_EQ(r.read, c.read);
+      EXPECT_EQ(r.held, c.held);
+      EXPECT_EQ(r.announced, 5);
+      EXPECT_EQ(r.cutShort(), c.read);
+      if (!c.read) continue;
+      ASSERT_EQ(grid.gridrows, 5);
+      ASSERT_EQ(grid.columns(), 3);
+      for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 3; ++j) {
+          const float want =
+              i < c.held ? std::stof(rows[static_cast<size_t>(i * 3 + j)]) : kNotMeasured;
+          EXPECT_EQ(grid.at(j, i), want) << i << "," << j;
+        }
+      // The range is that of the complete rows: the -7 and 8 of a torn row are not in it.
+      EXPECT_EQ(grid.zmin, -2.0f);
+      EXPECT_EQ(grid.zmax, c.held == 2 ? 3.0f : 1.0f);
+      // Without the lenient read the same file is refused.
+      if (piped) continue;
+      ScriptedOperator strict;
+      strict.expectBox(kProblem, Answer::Ok);
+      EXPECT_FALSE(readScanFile(dir / "s.dat", grid, strict));
+    }
+  }
+}
+
+TEST(ScanFileReader, ALenientReadOpensALargeCutScanFromItsRows) {
+  // 20000 rows of 1000 (80 MB, more than a header alone may claim) cut after
+  // row 1: too short for the usual read to make the grid, enough for the
+  // lenient one.
+  std::string text = crlf({"20", "1", "0.001", "0.001", "20000", "1000"});
+  for (int k = 0; k < 2000; ++k) text += k == 1500 ? "-0.5\r\n" : "0.25\r\n";
+  TempFolder dir;
+  dir.write("big.dat", text);
+  HeightGrid grid;
+  ScriptedOperator op;
+  op.expectBox(kProblem, Answer::Ok);
+  EXPECT_FALSE(readScanFile(dir / "big.dat", grid, op));
+  EXPECT_TRUE(grid.z.empty());
+  op.verifyDone();
+  const ScanFileRows r = readScanFileLeniently(dir / "big.dat", grid, op);
+  ASSERT_TRUE(r.read);
+  EXPECT_EQ(r.held, 2);
+  EXPECT_EQ(grid.at(500, 1), -0.5f);
+  EXPECT_EQ(grid.at(999, 1), 0.25f);
+  EXPECT_EQ(grid.at(0, 2), kNotMeasured);
+  EXPECT_EQ(grid.at(999, 19999), kNotMeasured);
+  EXPECT_EQ(grid.zmin, -0.5f);
+}
+
+TEST(ScanFileReader, ALenientReadOfACompleteFileIsTheUsualRead) {
+  TempFolder dir;
+  dir.write("s.dat", crlf({"0.3", "0.2", "0.1", "0.1", "2", "2", "1", "-2", "9000", "4"}));
+  HeightGrid lenient, strict;
+  ScriptedOperator op;
+  const ScanFileRows r = readScanFileLeniently(dir / "s.dat", lenient, op);
+  EXPECT_TRUE(r.read);
+  EXPECT_FALSE(r.cutShort());
+  EXPECT_EQ(r.held, 2);
+  ASSERT_TRUE(readScanFile(dir / "s.dat", strict, op));
+  EXPECT_EQ(lenient.z, strict.z);
+  EXPECT_EQ(lenient.zmin, strict.zmin);
+  EXPECT_EQ(lenient.zmax, strict.zmax);
 }
 
 TEST(ScanFileReader, AFailedHeaderDropsTheOldGrid) {

@@ -189,6 +189,57 @@ TEST(OpenScan, ABadFileLeavesNoData) {
   EXPECT_EQ(shell.status.texts.back(), "");
 }
 
+// A file announcing 30 rows of 3 that holds 7 of them and part of the 8th.
+std::string cutScan() {
+  std::string text = "0.3\r\n0.2\r\n0.01\r\n0.1\r\n30\r\n3\r\n";
+  for (int i = 0; i < 7; ++i) text += "0.5\r\n-0.25\r\n0.125\r\n";
+  return text + "0.75\r\n";
+}
+constexpr char kCutQuestion[] =
+    "The file holds 7 of 30 rows; open the complete rows and show the missing ones as not "
+    "measured?";
+
+TEST(OpenScan, ACutFileOpensOnYesWithTheMissingRowsNotMeasured) {
+  MachineFolder folder;
+  Shell shell(folder);
+  folder.write("cut.dat", cutScan());
+  shell.op.expectOpenFile((folder / "cut.dat").string());
+  shell.op.expectBox({kCutQuestion, Buttons::YesNo, Icon::Question, 0, {}}, Answer::Yes);
+  shell.commands.openscan();
+  shell.op.verifyDone();
+  EXPECT_TRUE(shell.session.flags.havedata);
+  EXPECT_TRUE(shell.commands.zoomenabled());
+  EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"refit"});
+  EXPECT_EQ(shell.status.texts, (std::vector<std::string>{"Reading...", ""}));
+  ASSERT_FALSE(shell.status.progress.empty());
+  EXPECT_EQ(shell.status.progress.back(), 0.0f);
+  const HeightGrid& grid = shell.session.grid;
+  ASSERT_EQ(grid.gridrows, 30);
+  ASSERT_EQ(grid.columns(), 3);
+  EXPECT_EQ(grid.at(1, 6), -0.25f);
+  for (int j = 0; j < 3; ++j) {
+    EXPECT_EQ(grid.at(j, 7), kNotMeasured) << j;
+    EXPECT_EQ(grid.at(j, 29), kNotMeasured) << j;
+  }
+  EXPECT_EQ(grid.zmin, -0.25f);
+  EXPECT_EQ(grid.zmax, 0.5f);  // the torn row's 0.75 is left out
+}
+
+TEST(OpenScan, ACutFileDeclinedLeavesNoData) {
+  MachineFolder folder;
+  Shell shell(folder);
+  folder.write("cut.dat", cutScan());
+  shell.session.flags.havedata = true;
+  shell.op.expectOpenFile((folder / "cut.dat").string());
+  shell.op.expectBox({kCutQuestion, Buttons::YesNo, Icon::Question, 0, {}}, Answer::No);
+  shell.commands.openscan();
+  shell.op.verifyDone();
+  EXPECT_FALSE(shell.session.flags.havedata);
+  EXPECT_FALSE(shell.commands.zoomenabled());
+  EXPECT_TRUE(shell.windows.calls.empty());
+  EXPECT_EQ(shell.status.texts.back(), "");
+}
+
 TEST(OpenScan, CancelChangesNothing) {
   MachineFolder folder;
   Shell shell(folder);
