@@ -11,11 +11,16 @@ namespace {
 
 QString q(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 
-// "Scan Files (*.dat)|*.dat|All (*.*)|*.*" -> "Scan Files (*.dat);;All (*.*)"
+// "Scan Files (*.dat)|*.dat|All|*.*" -> "Scan Files (*.dat);;All (*.*)": Qt takes the
+// patterns from the parentheses at the end, so a description that already
+// shows them is used as it is.
 QString qtFilter(const std::string& filter) {
   const QStringList parts = q(filter).split('|');
   QStringList out;
-  for (int i = 0; i + 1 < parts.size(); i += 2) out << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString patterns = "(" + QString(parts[i + 1]).replace(';', ' ') + ")";
+    out << (parts[i].endsWith(patterns) ? parts[i] : parts[i] + " " + patterns);
+  }
   return out.join(";;");
 }
 
