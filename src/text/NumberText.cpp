@@ -169,25 +169,11 @@ int layout(char* buf, bool negative, std::uint64_t units, const NumberPattern& p
 
 constexpr std::uint32_t kPow10Int[] = {1, 10, 100, 1000, 10000};
 
-// The same text as `layout` for a pattern of at most four decimals and at most
-// 16 integer digits, with `units` below 10^8: the integer part and four
-// decimals are written whole, from the pair table, and the length counts what
-// the pattern keeps, without a loop over the digits. Writes up to 22 bytes.
-int layoutShort(char* buf, bool negative, std::uint32_t units, const NumberPattern& p) {
-  int len = 0;
-  buf[0] = '-';
-  if (negative && units != 0) len = 1;
-  const std::uint32_t scale = kPow10Int[p.maxDecimals];
-  const std::uint32_t whole = units / scale;
-  // The decimals as four digits, zeros after the pattern's last one.
-  const std::uint32_t frac = (units - whole * scale) * kPow10Int[4 - p.maxDecimals];
-  const int significant = frac == 0 ? 0
-                          : frac % 1000 == 0 ? 1
-                          : frac % 100 == 0 ? 2
-                          : frac % 10 == 0 ? 3
-                                           : 4;
-  const int decimals = std::max(p.minDecimals, significant);
-  // The integer digits end at digits + 16; 16 bytes are copied from the first.
+// Writes the integer part `whole` (below 10^8) at buf + len, at least
+// `p.minIntDigits` digits (up to 16), none for zero when decimals follow and
+// the pattern asks for none; returns the new length.
+int putWhole(char* buf, int len, std::uint32_t whole, int decimals, const NumberPattern& p) {
+  // The digits end at digits + 16; 16 bytes are copied from the first.
   char digits[32];
   char* const end = digits + 16;
   char* d = end;
@@ -208,6 +194,35 @@ int layoutShort(char* buf, bool negative, std::uint32_t units, const NumberPatte
   while (end - d < p.minIntDigits) *--d = '0';
   std::memcpy(buf + len, d, 16);
   len += static_cast<int>(end - d);
+  return len;
+}
+
+// The same text as `layout` for a pattern of at most four decimals and at most
+// 16 integer digits, with `units` below 10^8: the digits come from the pair
+// table without a loop over trailing zeros, all four decimals are written and
+// the length counts what the pattern keeps. Writes up to 1 + 16 + 5 bytes.
+int layoutShort(char* buf, bool negative, std::uint32_t units, const NumberPattern& p) {
+  int len = 0;
+  buf[0] = '-';
+  if (negative && units != 0) len = 1;
+  const std::uint32_t scale = kPow10Int[p.maxDecimals];
+  const std::uint32_t whole = units / scale;
+  // The decimals as four digits, zeros after the pattern's last one.
+  const std::uint32_t frac = (units - whole * scale) * kPow10Int[4 - p.maxDecimals];
+  const int significant = frac == 0 ? 0
+                          : frac % 1000 == 0 ? 1
+                          : frac % 100 == 0 ? 2
+                          : frac % 10 == 0 ? 3
+                                           : 4;
+  const int decimals = std::max(p.minDecimals, significant);
+  if (whole < 10 && p.minIntDigits <= 1) {
+    // The usual height: one digit or none, written in place (a wide copy
+    // from a buffer just written byte by byte would wait on those writes).
+    buf[len] = static_cast<char>('0' + whole);
+    len += whole != 0 || decimals == 0 || p.minIntDigits == 1;
+  } else {
+    len = putWhole(buf, len, whole, decimals, p);
+  }
   if (decimals > 0) {
     char* f = buf + len;
     f[0] = '.';
