@@ -8,6 +8,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "text/NumberText.h"
@@ -159,6 +160,65 @@ TEST(Patterns, AgreeWithToCharsOnRandomValues) {
       expected.erase(0, 1);
     ASSERT_EQ(formatNumber(f, patterns::kUpTo12), expected) << f;
   }
+}
+
+// The pattern's text worked out from the exact decimal expansion of x (every
+// double has at most 1074 decimals): round half away from zero, drop the
+// trailing zeros beyond the minimum, pad the integer part.
+std::string fromExpansion(double x, const NumberPattern& p) {
+  static char buf[2000];
+  const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::fixed, 1100);
+  const std::string s(buf, r.ptr);
+  const size_t dot = s.find('.');
+  std::string kept = s.substr(0, dot) + s.substr(dot + 1, static_cast<size_t>(p.maxDecimals));
+  if (s[dot + 1 + static_cast<size_t>(p.maxDecimals)] >= '5') {
+    size_t k = kept.size();
+    while (k > 0 && kept[k - 1] == '9') kept[--k] = '0';
+    if (k == 0) kept.insert(kept.begin(), '1');
+    else ++kept[k - 1];
+  }
+  std::string whole = kept.substr(0, kept.size() - static_cast<size_t>(p.maxDecimals));
+  std::string decimals = kept.substr(whole.size());
+  whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size()));
+  while (static_cast<int>(decimals.size()) > p.minDecimals && decimals.back() == '0')
+    decimals.pop_back();
+  if (whole.empty() && decimals.empty()) whole = "0";
+  while (static_cast<int>(whole.size()) < p.minIntDigits) whole.insert(whole.begin(), '0');
+  const bool zero = kept.find_first_not_of('0') == std::string::npos;
+  return (std::signbit(x) && !zero ? "-" : "") + whole + (decimals.empty() ? "" : "." + decimals);
+}
+
+// The patterns of up to four decimals take a short path of their own: it must
+// give the exact expansion's text everywhere, most of all at exact halves, on
+// either side of a rounding edge, at a carry into the integer part and where
+// the value grows too large for the short path.
+TEST(Patterns, ShortPatternsAgreeWithTheExactExpansion) {
+  using namespace patterns;
+  const NumberPattern shortPatterns[] = {kFixed4,  kUpTo4,  kFixed2,    kThreeDotOne, kFixed1,
+                                         kInteger, kFixed3, {0, 0, 4},  {0, 1, 2},    {5, 0, 3}};
+  std::vector<double> xs = {0.0, -0.0, 1e-300, -1e-300, 9999.99995, 99999999.5, 1e8, 4503599627.37};
+  std::mt19937_64 rng(7);
+  std::uniform_real_distribution<double> mag(-7, 9);
+  std::uniform_int_distribution<std::int64_t> step(0, 2000000000);
+  for (int i = 0; i < 20000; ++i) {
+    const double random = std::pow(10.0, mag(rng));
+    xs.push_back(random);
+    xs.push_back(static_cast<float>(random - 1.0));  // heights as the grid holds them
+    // Halves and the doubles on either side at every number of decimals.
+    const int d = i % 5;
+    const double half = (static_cast<double>(step(rng) % (i % 2 ? 20000 : 2000000000)) + 0.5) /
+                        std::pow(10.0, d);
+    xs.push_back(half);
+    xs.push_back(std::nextafter(half, 0.0));
+    xs.push_back(std::nextafter(half, 1e300));
+  }
+  // Binary halves, exact at every number of decimals up to four.
+  for (int k = 0; k < 4000; ++k) xs.push_back(k + 0.5), xs.push_back(k / 32.0);
+  for (const double x : xs)
+    for (const double v : {x, -x})
+      for (const auto& p : shortPatterns)
+        ASSERT_EQ(formatNumber(v, p), fromExpansion(v, p))
+            << v << " " << p.minIntDigits << "," << p.minDecimals << "," << p.maxDecimals;
 }
 
 // Switches the process to a locale whose decimal separator is a comma: an
