@@ -174,21 +174,6 @@ TEST(OpenScan, AGoodFileFillsTheGridAndAsksForARefit) {
   EXPECT_TRUE(shell.commands.fileentries().rescan);
 }
 
-TEST(OpenScan, ABadFileLeavesNoData) {
-  MachineFolder folder;
-  Shell shell(folder);
-  folder.write("cut.dat", "1\r\n1\r\n0.5\r\n0.5\r\n30\r\n3\r\n0.1\r\n");
-  shell.session.flags.havedata = true;
-  shell.op.expectOpenFile((folder / "cut.dat").string());
-  shell.op.expect("The was a problem reading the file.");
-  shell.commands.openscan();
-  shell.op.verifyDone();
-  EXPECT_FALSE(shell.session.flags.havedata);
-  EXPECT_FALSE(shell.commands.zoomenabled());
-  EXPECT_TRUE(shell.windows.calls.empty());
-  EXPECT_EQ(shell.status.texts.back(), "");
-}
-
 // A file announcing 30 rows of 3 that holds 7 of them and part of the 8th.
 std::string cutScan() {
   std::string text = "0.3\r\n0.2\r\n0.01\r\n0.1\r\n30\r\n3\r\n";
@@ -225,19 +210,39 @@ TEST(OpenScan, ACutFileOpensOnYesWithTheMissingRowsNotMeasured) {
   EXPECT_EQ(grid.zmax, 0.5f);  // the torn row's 0.75 is left out
 }
 
-TEST(OpenScan, ACutFileDeclinedLeavesNoData) {
-  MachineFolder folder;
-  Shell shell(folder);
-  folder.write("cut.dat", cutScan());
-  shell.session.flags.havedata = true;
-  shell.op.expectOpenFile((folder / "cut.dat").string());
-  shell.op.expectBox({kCutQuestion, Buttons::YesNo, Icon::Question, 0, {}}, Answer::No);
-  shell.commands.openscan();
-  shell.op.verifyDone();
-  EXPECT_FALSE(shell.session.flags.havedata);
-  EXPECT_FALSE(shell.commands.zoomenabled());
-  EXPECT_TRUE(shell.windows.calls.empty());
-  EXPECT_EQ(shell.status.texts.back(), "");
+// A file with no complete row is refused; a cut one can be declined: either
+// way nothing is shown as data.
+TEST(OpenScan, ARefusedOrDeclinedFileLeavesNoData) {
+  struct Case {
+    const char* what;
+    std::string contents;
+    MessageBox prompt;
+    Answer answer;
+  };
+  const Case cases[] = {
+      {"no complete row",
+       "1\r\n1\r\n0.5\r\n0.5\r\n30\r\n3\r\n0.1\r\n",
+       {"The was a problem reading the file.", Buttons::Ok, Icon::Exclamation, 0, {}},
+       Answer::Ok},
+      {"cut, declined",
+       cutScan(),
+       {kCutQuestion, Buttons::YesNo, Icon::Question, 0, {}},
+       Answer::No},
+  };
+  for (const Case& c : cases) {
+    MachineFolder folder;
+    Shell shell(folder);
+    folder.write("cut.dat", c.contents);
+    shell.session.flags.havedata = true;
+    shell.op.expectOpenFile((folder / "cut.dat").string());
+    shell.op.expectBox(c.prompt, c.answer);
+    shell.commands.openscan();
+    shell.op.verifyDone();
+    EXPECT_FALSE(shell.session.flags.havedata) << c.what;
+    EXPECT_FALSE(shell.commands.zoomenabled()) << c.what;
+    EXPECT_TRUE(shell.windows.calls.empty()) << c.what;
+    EXPECT_EQ(shell.status.texts.back(), "") << c.what;
+  }
 }
 
 TEST(OpenScan, CancelChangesNothing) {
