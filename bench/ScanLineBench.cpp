@@ -85,7 +85,7 @@ void BM_LineProcessing(benchmark::State& st) {
     st.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(
-        qv::LineStore(grid, out, view, canvas, state, 2.36).store(0, records.data()));
+        qv::LineStore(grid, out, view, canvas, state, 2.36).store(0, records.data() + grid.gridskip));
     processing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   out.close();

@@ -1,9 +1,12 @@
 #include "config/ControlSettings.h"
 
+#include <cctype>
+
 #include "config/DefaultFiles.h"
 #include "config/SettingsFile.h"
 #include "platform/Operator.h"
 #include "servo/AxisTable.h"
+#include "text/Blanks.h"
 #include "text/NumberText.h"
 
 namespace qv {
@@ -44,8 +47,24 @@ void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, A
   control.minSpeed = val(readsetting(controlPath, "MIN SPEED", false, &op));
   if (!(control.jogDefaultStepSize > 0)) control.jogDefaultStepSize = 0.1f;
 
+  ScanOptions& options = control.scanOptions;
+  options.truePositions = switchedOn(readsetting(controlPath, "TRUE SAMPLE POSITIONS", true, &op));
+  options.serpentine = switchedOn(readsetting(controlPath, "SERPENTINE SCAN", true, &op));
+  const double latency = val(readsetting(controlPath, "PROBE LATENCY MS", true, &op));
+  // A lag is never negative nor as long as a second.
+  if (latency >= 0 && latency < 1000)
+    options.latencyMs = latency;
+  else
+    reportConfigProblem(&op, controlPath, "PROBE LATENCY MS");
+
   const char* gainKeys[] = {"M0 GAINS", "M1 GAINS", "M2 GAINS", "M3 GAINS"};
   for (int n = 0; n < kAxisCount; ++n) axes.gains[n] = readsetting(controlPath, gainKeys[n], false, &op);
+}
+
+bool switchedOn(const std::string& text) {
+  std::string t;
+  for (char c : trimBlanks(text)) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t == "yes" || t == "true" || t == "on" || t == "1";
 }
 
 }  // namespace qv

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "config/ScanOptions.h"
+
 namespace qv {
 
 class Operator;
@@ -14,6 +16,8 @@ struct ControlSettings {
   bool jogContinuousDefault = false;
   double maxSpeed = 0;
   double minSpeed = 0;
+  // Read quietly: files without these lines scan as they always have.
+  ScanOptions scanOptions;
 };
 
 // The start-up's first reading: recreates missing files, applies the motor

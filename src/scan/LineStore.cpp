@@ -12,12 +12,12 @@ LineStore::LineStore(HeightGrid& grid, ScanFileWriter& out, const ViewState& vie
                      PreviewCanvas& canvas, ScanState& state, double reference)
     : grid_(grid), out_(out), view_(view), canvas_(canvas), state_(state), reference_(reference) {}
 
-bool LineStore::store(int row, const MeasurementRecord* records) {
+bool LineStore::store(int row, const MeasurementRecord* columns) {
   const int cols = grid_.columns();
   const double rowY = row * grid_.gridyres;
   const Projector projector(view_);
   for (int j = 0; j < cols; ++j) {
-    const MeasurementRecord& r = records[grid_.gridskip + j];
+    const MeasurementRecord& r = columns[j];
     const double distance = r.distance / 25.4;
     double h;
     if (r.status == 0) {

@@ -18,9 +18,9 @@ class LineStore {
   LineStore(HeightGrid& grid, ScanFileWriter& out, const ViewState& view, PreviewCanvas& canvas,
             ScanState& state, double reference);
 
-  // The samples of row `row` are records[gridskip] ... records[gridskip +
-  // cols - 1] of the stroke. False when the file did not take the row.
-  bool store(int row, const MeasurementRecord* records);
+  // `columns`: the row's samples, column 0 first. False when the file did not
+  // take the row.
+  bool store(int row, const MeasurementRecord* columns);
 
  private:
   HeightGrid& grid_;

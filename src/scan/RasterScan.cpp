@@ -2,10 +2,12 @@
 
 #include "shell/AppFlags.h"
 #include "shell/StatusStrip.h"
+#include "config/ScanOptions.h"
 #include "config/ScanSettings.h"
 #include "data/HeightGrid.h"
 #include "data/ScanFileWriter.h"
 #include "jog/ZeroReference.h"
+#include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Operator.h"
 #include "platform/Priority.h"
@@ -14,6 +16,8 @@
 #include "preview/Projection.h"
 #include "probe/Probe.h"
 #include "scan/LineStore.h"
+#include "scan/SamplePlacement.h"
+#include "scan/StrokeRunner.h"
 #include "scan/ScanState.h"
 #include "servo/AxisTable.h"
 #include "servo/Servo.h"
@@ -28,7 +32,7 @@ constexpr char kTooSlow[] =
 
 }  // namespace
 
-RasterScan::RasterScan(const ScanContext& context) : c_(context) {}
+RasterScan::RasterScan(const ScanContext& context) : c_(context), moves_(context) {}
 
 void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area) {
   AppFlags& flags = c_.flags;
@@ -125,36 +129,39 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   const double xEnd = x0 + plan.strokeLength(area);
   // A servo fault stops the scan: the strokes after it would measure a
   // machine that no longer follows its trajectory.
-  bool faulted = rapidTo(axis1, x0) || rapidTo(axis2, state.scanhome2);
+  bool faulted = moves_.rapidTo(axis1, x0) || moves_.rapidTo(axis2, state.scanhome2);
   c_.status.showstatus("Scanning...");
 
+  const bool placing = c_.options.placesSamples();
   for (int i = -1; i < plan.rows && !faulted; ++i) {
     const double y = state.scanhome2 - i * static_cast<double>(area.yResolution);
-    if (rapidTo(axis2, y) || rapidTo(axis1, x0)) {
+    // Serpentine: the strokes alternate, the first one (i = -1) forward.
+    const bool back = c_.options.serpentine && (i + 1) % 2 == 1;
+    if (moves_.rapidTo(axis2, y) || moves_.rapidTo(axis1, back ? xEnd : x0)) {
       faulted = true;
       break;
     }
     c_.status.showprogress(plan.rows > 0 ? static_cast<float>(i + 1) / plan.rows : 1.0f);
     records_.assign(static_cast<size_t>(plan.gridsamples), MeasurementRecord{});
 
-    c_.priority.setRealtime(true);
-    c_.probe.FifoBeginReadMeasurements(plan.gridsamples, 0, 0, plan.period, 0, 0);
-    c_.servo.state.instroke = true;
-    const bool strokeFault =
-        !motion.startmove(axis1, area.scanAccel, plan.vs, xEnd) || motion.waitmotion(axis1) != 0;
-    c_.servo.state.instroke = false;
-    c_.priority.setRealtime(false);
+    const StrokeTimes times = moves_.stroke(area, plan, back ? x0 : xEnd, placing);
+    const bool strokeFault = times.fault;
     if (strokeFault) {
       // The samples of this stroke do not lie where the plan says.
       faulted = true;
       break;
     }
 
-    startRapid(axis2, y);
-    startRapid(axis1, x0);
+    if (c_.options.serpentine) {
+      // No return move: the next stroke starts at this one's end.
+      if (i + 1 < plan.rows) moves_.startRapid(axis2, y - static_cast<double>(area.yResolution));
+    } else {
+      moves_.startRapid(axis2, y);
+      moves_.startRapid(axis1, x0);
+    }
     c_.probe.FifoGetMeasurements(records_.data(), plan.gridsamples);
     // A file that stops taking rows ends the scan after this line.
-    if (i >= 0 && !line.store(i, records_.data())) {
+    if (i >= 0 && !line.store(i, columnsOf(area, plan, back, times.burstToStroke))) {
       c_.op.tell(out.error());
       flags.abortscan = true;
     }
@@ -170,12 +177,22 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   windUp(&out, faulted && c_.servo.state.abortflag);
 }
 
+const MeasurementRecord* RasterScan::columnsOf(const ScanArea& area, const ScanPlan& plan,
+                                               bool back, double burstToStroke) {
+  if (!c_.options.placesSamples()) return records_.data() + plan.gridskip;
+  const BurstTiming timing{burstToStroke, plan.period * 1e-6, c_.options.latencyMs * 1e-3};
+  const SamplePlacement placement = strokePlacement(area, plan, timing, back, area.xResolution);
+  placed_.resize(static_cast<size_t>(plan.cols));
+  placement.place(records_.data(), plan.gridsamples, placed_.data(), plan.cols);
+  return placed_.data();
+}
+
 void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {
   AppFlags& flags = c_.flags;
   if (out && out->isOpen() && !out->close()) c_.op.tell(out->error());
   if (!controllerOff) {
-    rapidTo(c_.settings.scanaxis1, c_.state.scanhome1);
-    rapidTo(c_.settings.scanaxis2, c_.state.scanhome2);
+    moves_.rapidTo(c_.settings.scanaxis1, c_.state.scanhome1);
+    moves_.rapidTo(c_.settings.scanaxis2, c_.state.scanhome2);
   }
   c_.status.showprogress(0);
   if (flags.abortscan) {
@@ -186,17 +203,6 @@ void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {
   }
   flags.scanning = false;
   c_.probe.FifoTerminate();
-}
-
-bool RasterScan::rapidTo(int axis, double position) {
-  // A refused move counts as a fault: the axis is not where the line needs it.
-  if (!startRapid(axis, position)) return true;
-  return c_.servo.motion.waitmotion(axis) != 0;
-}
-
-bool RasterScan::startRapid(int axis, double position) {
-  const ScanSettings& s = c_.settings;
-  return c_.servo.motion.startmove(axis, s.rapidAccel, s.rapidSpeed / 60.0, position);
 }
 
 }  // namespace qv

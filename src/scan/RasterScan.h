@@ -4,48 +4,20 @@
 #include <vector>
 
 #include "probe/ProbeRecords.h"
+#include "scan/ScanContext.h"
 #include "scan/ScanPlan.h"
+#include "scan/StrokeRunner.h"
 
 namespace qv {
 
-class EventPump;
-class Operator;
-class PreviewCanvas;
-class Priority;
-class Probe;
 class ScanFileWriter;
-class Servo;
-class StatusStrip;
-struct AppFlags;
-struct AxisTable;
-struct HeightGrid;
-struct ScanSettings;
-struct ScanState;
-struct ViewState;
-struct ZeroReference;
-
-// Everything a scan reads, moves, measures, stores and shows.
-struct ScanContext {
-  const ScanSettings& settings;
-  AppFlags& flags;
-  ScanState& state;
-  HeightGrid& grid;
-  const ZeroReference& zero;
-  const AxisTable& axes;
-  Servo& servo;
-  Probe& probe;
-  ViewState& view;
-  PreviewCanvas& canvas;
-  StatusStrip& status;
-  Operator& op;
-  EventPump& events;
-  Priority& priority;
-};
 
 // A scan: the settings turned into a plan that the operator confirms, then
 // the raster. Every stroke runs from the low end of scan axis 1 to its high
 // end while the probe takes a burst of samples; axis 1 returns at rapid speed
 // while the samples become heights in the grid, the data file and the preview.
+// The options can place the samples where they were taken and make every
+// second stroke run back instead of the return move.
 class RasterScan {
  public:
   explicit RasterScan(const ScanContext& context);
@@ -58,12 +30,16 @@ class RasterScan {
   void raster(const std::filesystem::path& file, const ScanArea& area, const ScanPlan& plan);
   // Back to the corner, the closing status and the probe's end of measuring.
   void windUp(ScanFileWriter* out, bool controllerOff);
-  // A rapid move that waits for its end; true when a servo fault was handled.
-  bool rapidTo(int axis, double position);
-  bool startRapid(int axis, double position);
+
+  // The row's column records from the stroke's burst: the plan's share of
+  // the burst, or the samples placed where they were taken.
+  const MeasurementRecord* columnsOf(const ScanArea& area, const ScanPlan& plan, bool back,
+                                     double burstToStroke);
 
   ScanContext c_;
+  StrokeRunner moves_;
   std::vector<MeasurementRecord> records_;
+  std::vector<MeasurementRecord> placed_;
 };
 
 }  // namespace qv

@@ -49,7 +49,7 @@ void Session::shutdown() {
 
 ScanContext Session::scanContext(StatusStrip& status, PreviewCanvas& canvas) {
   return {settings, flags, scanState, grid, zero, axes, servo, probe, view, canvas, status,
-          op, events, priority};
+          op, events, priority, clock, control.scanOptions};
 }
 
 }  // namespace qv

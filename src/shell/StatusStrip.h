@@ -14,6 +14,13 @@ class StatusStrip {
   virtual void showprogress(float fraction) = 0;
 };
 
+// For work that shows no status.
+class NoStatusStrip final : public StatusStrip {
+ public:
+  void showstatus(const std::string&) override {}
+  void showprogress(float) override {}
+};
+
 // The fraction the bar shows for a requested one.
 float progressFraction(float fraction);
 // The percentage beside the bar: "57%", empty at 0.

@@ -101,6 +101,9 @@ double Machine::surfaceHeight(double x, double y) const {
 const std::vector<BurstTruth>& Machine::burstTruth() const {
   return core_->probe().truth();
 }
+const std::vector<MeasurementRecord>& Machine::burstRecords() const {
+  return core_->probe().burst();
+}
 std::uint8_t Machine::outputRegister() const {
   return core_->outputRegister();
 }

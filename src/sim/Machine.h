@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "probe/ProbeRecords.h"
 #include "sim/MachineSettings.h"
 #include "sim/WorldPoint.h"
 
@@ -72,6 +73,8 @@ class Machine {
   double surfaceHeight(double x, double y) const;  // world inches
   // The samples of the last burst, oldest first.
   const std::vector<BurstTruth>& burstTruth() const;
+  // What the probe reported for them.
+  const std::vector<MeasurementRecord>& burstRecords() const;
   std::uint8_t outputRegister() const;  // what the host last wrote to B + 14
 
  private:

@@ -67,9 +67,51 @@ struct Fidelity {
   double trueWorst = 0;
   double offsetX = 0;   // mean of (true sample X - nominal column X), inches
   double offsetSpread = 0;  // smallest to largest offset
+  // The shift along X that brings the stored rows closest to the surface, for
+  // the rows stroked forward and those stroked back (0 when there are none).
+  double shift[2] = {0, 0};
+  // Placed scans: the error of a straight line between the true samples.
+  double floorRms = 0;
   int valid = 0;
   int invalid = 0;
 };
+
+// The row was measured by a stroke from the high end (a serpentine scan's
+// every second stroke, the first one forward).
+bool strokedBack(const ScanRig& rig, int row) {
+  return rig.control.scanOptions.serpentine && (row + 1) % 2 == 1;
+}
+
+// The shift of the rows of one direction that fits the surface best, to a
+// hundredth of a column. The heights' constant error (the Z reference's
+// rounding) is left out.
+double bestShift(ScanRig& rig, const sim::WorldPoint& corner, double base, bool back) {
+  const HeightGrid& g = rig.grid;
+  double best = 0, bestVariance = INFINITY;
+  for (int n = -300; n <= 300; ++n) {
+    const double shift = n * 0.01 * g.gridxres;
+    double sum = 0, sum2 = 0;
+    int count = 0;
+    for (int i = 0; i < g.gridrows; ++i) {
+      if (strokedBack(rig, i) != back) continue;
+      for (int j = 0; j < g.columns(); ++j) {
+        if (g.at(j, i) > kInvalidHeight) continue;
+        const double e = g.at(j, i) - (rig.machine.surfaceHeight(corner.x + j * g.gridxres + shift,
+                                                                 corner.y + i * g.gridyres) -
+                                       base);
+        sum += e;
+        sum2 += e * e;
+        ++count;
+      }
+    }
+    const double variance = count > 0 ? sum2 / count - (sum / count) * (sum / count) : 0;
+    if (variance < bestVariance) {
+      bestVariance = variance;
+      best = shift;
+    }
+  }
+  return best;
+}
 
 // Checks the file against the grid and the samples' truth, and measures the heights.
 Fidelity examine(ScanRig& rig, int expectedRows, bool outOfRangeAllowed = false) {
@@ -77,6 +119,7 @@ Fidelity examine(ScanRig& rig, int expectedRows, bool outOfRangeAllowed = false)
   const HeightGrid& g = rig.grid;
   const int cols = g.columns();
   const auto lines = fileLines(rig.dataFile());
+  const bool placed = rig.control.scanOptions.placesSamples();
   EXPECT_EQ(lines.size(), 6u + static_cast<size_t>(expectedRows) * cols);
   if (lines.size() != 6u + static_cast<size_t>(expectedRows) * cols) return f;
   const sim::WorldPoint corner = rig.machine.position();  // back at the corner
@@ -89,6 +132,8 @@ Fidelity examine(ScanRig& rig, int expectedRows, bool outOfRangeAllowed = false)
     EXPECT_EQ(burst.size(), static_cast<size_t>(g.gridsamples));
     for (int j = 0; j < cols; ++j) {
       const double inFile = val(lines[6 + static_cast<size_t>(i) * cols + j]);
+      // The sample the plan assigns to the column (placed scans take the
+      // pair around it; the nearer one is within a column of this).
       const sim::BurstTruth& sample = burst[static_cast<size_t>(g.gridskip + j)];
       const double nx = corner.x + j * g.gridxres, ny = corner.y + i * g.gridyres;
       const double offset = sample.probe.x - nx;
@@ -99,34 +144,80 @@ Fidelity examine(ScanRig& rig, int expectedRows, bool outOfRangeAllowed = false)
         ++f.invalid;
         // The grid keeps the marker the file has (a float holds it to 0.001).
         EXPECT_NEAR(g.at(j, i), inFile, 0.001) << j << "," << i;
-        if (!outOfRangeAllowed) {
+        if (!outOfRangeAllowed && !placed) {
           EXPECT_TRUE(sample.hole) << j << "," << i;
         }
         continue;
       }
       ++f.valid;
-      EXPECT_FALSE(sample.hole) << j << "," << i;
+      if (!placed) {
+        EXPECT_FALSE(sample.hole) << j << "," << i;
+      }
       EXPECT_NEAR(g.at(j, i), inFile, 0.00006) << j << "," << i;
       zmin = std::min(zmin, g.at(j, i));
       zmax = std::max(zmax, g.at(j, i));
       const double e = g.at(j, i) - (rig.machine.surfaceHeight(nx, ny) - base);
-      const double te = g.at(j, i) - (sample.surface - base);
       sum += e;
       sum2 += e * e;
-      tsum2 += te * te;
       f.worst = std::max(f.worst, std::abs(e));
-      f.trueWorst = std::max(f.trueWorst, std::abs(te));
+      if (!placed) {
+        const double te = g.at(j, i) - (sample.surface - base);
+        tsum2 += te * te;
+        f.trueWorst = std::max(f.trueWorst, std::abs(te));
+      }
     }
+  }
+  if (placed) {
+    // The error at the true sample: every sample of the stored part of the
+    // strokes against the surface under it, heights as the scan takes them.
+    int n = 0;
+    const double reference = rig.zero.zeroreading + rig.axes.workpos[2];
+    for (int i = 0; i < expectedRows; ++i)
+      for (size_t k = 0; k < rig.bursts.at(i).size(); ++k) {
+        const sim::BurstTruth& sample = rig.bursts.at(i)[k];
+        const MeasurementRecord& r = rig.burstRecords.at(i)[k];
+        if (r.status != 0 || sample.probe.x < corner.x || sample.probe.x > corner.x + g.gridxsize)
+          continue;
+        const double te = reference - r.distance / 25.4 - (sample.surface - base);
+        tsum2 += te * te;
+        f.trueWorst = std::max(f.trueWorst, std::abs(te));
+        ++n;
+      }
+    f.trueRms = n > 0 ? std::sqrt(tsum2 / n) : 0;
+    // What a straight line between the true samples around each column
+    // leaves of the surface's detail: placing cannot do better.
+    double isum = 0;
+    int in = 0;
+    for (int i = 0; i < expectedRows; ++i) {
+      const auto& b = rig.bursts.at(i);
+      for (int j = 0; j < cols; ++j) {
+        const double nx = corner.x + j * g.gridxres, ny = corner.y + i * g.gridyres;
+        for (size_t k = 0; k + 1 < b.size(); ++k) {
+          const double x0 = b[k].probe.x, x1 = b[k + 1].probe.x;
+          if ((nx - x0) * (nx - x1) <= 0 && x0 != x1 && !b[k].hole && !b[k + 1].hole) {
+            const double fraction = (nx - x0) / (x1 - x0);
+            const double e = b[k].surface + (b[k + 1].surface - b[k].surface) * fraction -
+                             rig.machine.surfaceHeight(nx, ny);
+            isum += e * e;
+            ++in;
+            break;
+          }
+        }
+      }
+    }
+    f.floorRms = std::sqrt(isum / std::max(in, 1));
   }
   if (f.valid > 0) {
     f.mean = sum / f.valid;
     f.rms = std::sqrt(sum2 / f.valid);
-    f.trueRms = std::sqrt(tsum2 / f.valid);
+    if (!placed) f.trueRms = std::sqrt(tsum2 / f.valid);
     EXPECT_FLOAT_EQ(g.zmin, zmin);
     EXPECT_FLOAT_EQ(g.zmax, zmax);
   }
   f.offsetX = osum / (static_cast<double>(expectedRows) * cols);
   f.offsetSpread = omax - omin;
+  f.shift[0] = bestShift(rig, corner, base, false);
+  if (rig.control.scanOptions.serpentine) f.shift[1] = bestShift(rig, corner, base, true);
   return f;
 }
 
@@ -137,6 +228,10 @@ void report(const char* name, const Fidelity& f, double xres) {
       "%.5f in\n",
       name, f.valid, f.invalid, f.rms, f.worst, f.mean, f.trueRms, f.trueWorst, f.offsetX,
       f.offsetX / xres, f.offsetSpread);
+  std::printf(
+      "[fidelity] %-8s best-fit shift: forward %+.2f columns, back %+.2f columns | between true "
+      "samples: rms %.5f\n",
+      name, f.shift[0] / xres, f.shift[1] / xres, f.floorRms);
 }
 
 struct SurfaceCase {
@@ -147,21 +242,47 @@ struct SurfaceCase {
   // Height error at the cells' nominal positions, inches: where the surface
   // slopes or steps, the samples' offset along X shows in it.
   double rmsBound;
+  // A shift along X shows in the heights: not on a plane (the same as a
+  // constant) nor on a step between columns (nothing moves until the step
+  // crosses one).
+  bool showsShift;
 };
 
 void PrintTo(const SurfaceCase& c, std::ostream* os) { *os << c.name; }
 
 double tilted(double u, double v) { return 0.7 * u + 0.3 * v; }
-double step(double u, double) { return u < 0.5 ? 0.0 : 1.0; }
+// The edge halfway between two columns.
+double step(double u, double) { return u < 0.515 ? 0.0 : 1.0; }
 double dome(double u, double v) {
   const double r2 = ((u - 0.5) * (u - 0.5) + (v - 0.5) * (v - 0.5)) / 0.16;
   return r2 < 1 ? 1 - r2 : 0;
 }
 
-class WholeScan : public ::testing::TestWithParam<SurfaceCase> {};
+// How the scan places its samples, and what it must then reach.
+struct PlacementCase {
+  const char* name;
+  bool truePositions;
+  bool serpentine;
+};
+
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
+// What the calibration finds on the simulated machine, once.
+double calibratedLatencyMs() {
+  static const double latency = [] {
+    ScanRig rig;
+    rig.start();
+    const CalibrationResult r = rig.calibrateOverRelief();
+    EXPECT_FALSE(r.refusal);
+    return r.latencyMs;
+  }();
+  return latency;
+}
+
+class WholeScan : public ::testing::TestWithParam<std::tuple<SurfaceCase, PlacementCase>> {};
 
 TEST_P(WholeScan, GridFollowsTheSurface) {
-  const SurfaceCase& c = GetParam();
+  const auto& [c, placement] = GetParam();
   sim::MachineSettings ms = ScanRig::virtualMachine();
   TempFolder images;
   ms.surface.kind = c.kind;
@@ -169,10 +290,17 @@ TEST_P(WholeScan, GridFollowsTheSurface) {
   ms.surface.high = c.high;
   if (c.grey) {
     ms.surface.image = images / "surface.pgm";
-    writeImage(ms.surface.image, 301, c.grey);
+    writeImage(ms.surface.image, 341, c.grey);
+    // A margin around the scanned area: placed columns at its edges take
+    // samples from beyond it.
+    ms.surface.x = ms.surface.y = -0.02;
+    ms.surface.width = ms.surface.length = 0.34;
   }
   ScanRig rig(ms);
   rig.start();
+  rig.control.scanOptions.truePositions = placement.truePositions;
+  rig.control.scanOptions.serpentine = placement.serpentine;
+  rig.control.scanOptions.latencyMs = calibratedLatencyMs();
   rig.zeroAll();
   rig.recordBursts();
   rig.op.expectBox(infoBox(rig), Answer::Ok);
@@ -187,16 +315,29 @@ TEST_P(WholeScan, GridFollowsTheSurface) {
   EXPECT_EQ(rig.state.lastrow, 29);
   EXPECT_EQ(rig.state.lastcol, 30);
   const Fidelity f = examine(rig, 30);
-  report(c.name, f, rig.settings.xResolution);
-  EXPECT_LT(f.rms, c.rmsBound);
-  // Against the surface where each sample was really taken, only the probe's
-  // noise and the Z reference's rounding to 0.001 remain.
-  EXPECT_LT(f.trueRms, 0.0005);
-  EXPECT_LT(f.trueWorst, 0.001);
-  // Every column's sample lies the same distance from the column, within
-  // three columns (the stroke's ramp is timed, not measured).
-  EXPECT_LT(std::abs(f.offsetX), 3 * rig.settings.xResolution);
-  EXPECT_LT(f.offsetSpread, 0.1 * rig.settings.xResolution);
+  report((std::string(c.name) + "/" + placement.name).c_str(), f, rig.settings.xResolution);
+  const double xres = rig.settings.xResolution;
+  if (!rig.control.scanOptions.placesSamples()) {
+    EXPECT_LT(f.rms, c.rmsBound);
+    // Against the surface where each sample was really taken, only the
+    // probe's noise and the Z reference's rounding to 0.001 remain.
+    EXPECT_LT(f.trueRms, 0.0005);
+    EXPECT_LT(f.trueWorst, 0.001);
+    // Every column's sample lies the same distance from the column, within
+    // three columns (the stroke's ramp is timed, not measured).
+    EXPECT_LT(std::abs(f.offsetX), 3 * xres);
+    EXPECT_LT(f.offsetSpread, 0.1 * xres);
+  } else {
+    EXPECT_LT(f.trueRms, 0.0005);
+    // Within half as much again as the probe's noise or the detail the
+    // samples' spacing misses, whichever is larger.
+    EXPECT_LT(f.rms, 1.5 * std::max(f.trueRms, f.floorRms));
+    // The stored rows lie where the surface is, in both directions.
+    if (c.showsShift) {
+      EXPECT_LT(std::abs(f.shift[0]), 0.1 * xres);
+      EXPECT_LT(std::abs(f.shift[1]), 0.1 * xres);
+    }
+  }
   // Back at the corner; the priority was raised for each stroke only.
   EXPECT_NEAR(rig.servo->motion.getposition(1), rig.state.scanhome1, 1e-9);
   EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
@@ -206,12 +347,19 @@ TEST_P(WholeScan, GridFollowsTheSurface) {
 
 INSTANTIATE_TEST_SUITE_P(
     Surfaces, WholeScan,
-    ::testing::Values(SurfaceCase{"flat", sim::SurfaceKind::Flat, nullptr, 0, 0, 0.0005},
-                      SurfaceCase{"tilted", sim::SurfaceKind::Image, tilted, 0, 0.05, 0.005},
-                      SurfaceCase{"step", sim::SurfaceKind::Image, step, 0, 0.05, 0.02},
-                      SurfaceCase{"dome", sim::SurfaceKind::Image, dome, 0, 0.05, 0.008},
-                      SurfaceCase{"relief", sim::SurfaceKind::Demo, nullptr, 0, 0, 0.06}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            SurfaceCase{"flat", sim::SurfaceKind::Flat, nullptr, 0, 0, 0.0005, false},
+            SurfaceCase{"tilted", sim::SurfaceKind::Image, tilted, 0, 0.05, 0.005, false},
+            SurfaceCase{"step", sim::SurfaceKind::Image, step, 0, 0.05, 0.02, false},
+            SurfaceCase{"dome", sim::SurfaceKind::Image, dome, 0, 0.05, 0.008, true},
+            SurfaceCase{"relief", sim::SurfaceKind::Demo, nullptr, 0, 0, 0.06, true}),
+        ::testing::Values(PlacementCase{"plain", false, false},
+                          PlacementCase{"placed", true, false},
+                          PlacementCase{"serpentine", false, true})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 // The machine where it stands: the three axes' real positions.
 std::vector<double> whereItStands(ScanRig& rig) {
@@ -590,9 +738,7 @@ TEST(RasterScan, DataFileThatCannotBeMadeStopsBeforeAnythingMoves) {
   const auto file = rig.folder / "no such folder" / "data.dat";
   rig.op.expectBox(infoBox(rig), Answer::Ok);
   rig.op.expect("Could not write " + file.string() + ": No such file or directory");
-  RasterScan scan({rig.settings, rig.flags, rig.state, rig.grid, rig.zero, rig.axes, *rig.servo,
-                   rig.probe, rig.view, rig.canvas, rig.status, rig.op, rig.events, rig.priority});
-  scan.runscan(file, rig.area());
+  RasterScan(rig.context()).runscan(file, rig.area());
   rig.op.verifyDone();
   EXPECT_FALSE(rig.flags.scanning);
   EXPECT_TRUE(rig.status.texts.empty());

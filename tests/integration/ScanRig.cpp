@@ -43,10 +43,18 @@ ScanArea ScanRig::area() const {
   return scanAreaOf(settings);
 }
 
-void ScanRig::scan() {
-  RasterScan scan({settings, flags, state, grid, zero, axes, *servo, probe, view, canvas, status,
-                   op, events, priority});
-  scan.runscan(dataFile(), area());
+ScanContext ScanRig::context() {
+  return {settings, flags, state, grid, zero, axes, *servo, probe, view, canvas, status,
+          op, events, priority, machine.clock(), control.scanOptions};
+}
+
+void ScanRig::scan() { RasterScan(context()).runscan(dataFile(), area()); }
+
+CalibrationResult ScanRig::calibrateOverRelief(int pairs) {
+  Motion& motion = servo->motion;
+  // Axis 0 runs against world Y.
+  motion.moveto(0, settings.rapidAccel, settings.rapidSpeed / 60, motion.getposition(0) - 0.15);
+  return LatencyCalibration(context()).run(area(), pairs);
 }
 
 void ScanRig::recordBursts() {
@@ -54,6 +62,7 @@ void ScanRig::recordBursts() {
     if (flags.scanning && state.lastrow != seen && state.lastrow >= 0) {
       seen = state.lastrow;
       bursts[seen] = machine.burstTruth();
+      burstRecords[seen] = machine.burstRecords();
     }
   });
 }

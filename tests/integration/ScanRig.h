@@ -21,6 +21,8 @@
 #include "preview/PreviewCanvas.h"
 #include "preview/ViewState.h"
 #include "probe/Probe.h"
+#include "scan/LatencyCalibration.h"
+#include "scan/RasterScan.h"
 #include "scan/ScanPlan.h"
 #include "scan/ScanState.h"
 #include "servo/AxisTable.h"
@@ -45,8 +47,14 @@ class ScanRig {
   void zeroAll();
   // runscan over the area of the settings into data.dat.
   void scan();
+  // What a scan of this rig reads, moves and shows.
+  ScanContext context();
   ScanArea area() const;
   std::filesystem::path dataFile() const { return folder / "data.dat"; }
+
+  // The timing calibration with the probe over the middle of the relief,
+  // where its engraving crosses the stroke.
+  CalibrationResult calibrateOverRelief(int pairs = 8);
 
   // The sample positions of each row, taken as the scan hands the row over.
   void recordBursts();
@@ -69,6 +77,7 @@ class ScanRig {
   Probe probe;
   std::unique_ptr<Servo> servo;
   std::map<int, std::vector<sim::BurstTruth>> bursts;  // by row
+  std::map<int, std::vector<MeasurementRecord>> burstRecords;
 };
 
 }  // namespace qv::test

@@ -17,5 +17,6 @@ int settingsCommand(const Invocation& inv);
 int exportCommand(const Invocation& inv);
 int infoCommand(const Invocation& inv);
 int scanCommand(const Invocation& inv);
+int calibrateCommand(const Invocation& inv);
 
 }  // namespace qv::cli

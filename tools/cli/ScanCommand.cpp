@@ -21,12 +21,15 @@
 #include "shell/Session.h"
 #include "shell/StartupProgress.h"
 #include "shell/StatusStrip.h"
+#include "text/NumberText.h"
 
 namespace qv::cli {
 
 namespace {
 
-constexpr char kUsage[] = "usage: quorvane-cli scan OUT.dat [--app-dir DIR] [--export FILE.ext ...]\n";
+constexpr char kUsage[] =
+    "usage: quorvane-cli scan OUT.dat [--app-dir DIR] [--export FILE.ext ...] [--true-positions]\n"
+    "                         [--serpentine] [--latency-ms X]\n";
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -118,17 +121,41 @@ struct Arguments {
   std::string out;
   std::vector<std::string> exports;
   std::vector<ExportFormat> formats;
+  // Given on the command line: they win over control.cfg.
+  bool truePositions = false;
+  bool serpentine = false;
+  std::optional<double> latencyMs;
 };
+
+// "--name VALUE" or "--name=VALUE" at args[k]; k moves past what was taken.
+std::optional<std::string> option(const std::vector<std::string>& args, size_t& k,
+                                  const std::string& name) {
+  if (args[k] == name && k + 1 < args.size()) return args[++k];
+  if (args[k].rfind(name + "=", 0) == 0) return args[k].substr(name.size() + 1);
+  return std::nullopt;
+}
 
 std::optional<Arguments> parse(const std::vector<std::string>& args) {
   Arguments a;
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& s = args[k];
     std::string file;
-    if (s == "--export" && k + 1 < args.size()) {
-      file = args[++k];
-    } else if (s.rfind("--export=", 0) == 0) {
-      file = s.substr(9);
+    if (s == "--true-positions") {
+      a.truePositions = true;
+      continue;
+    } else if (s == "--serpentine") {
+      a.serpentine = true;
+      continue;
+    } else if (const auto latency = option(args, k, "--latency-ms")) {
+      const std::optional<double> ms = completeNumber(*latency);
+      if (!ms || !(*ms >= 0 && *ms < 1000)) {
+        std::fprintf(stderr, "quorvane-cli scan: --latency-ms takes milliseconds from 0 to 999\n");
+        return std::nullopt;
+      }
+      a.latencyMs = *ms;
+      continue;
+    } else if (const auto exported = option(args, k, "--export")) {
+      file = *exported;
     } else if (!s.empty() && s[0] != '-' && a.out.empty()) {
       a.out = s;
       continue;
@@ -163,6 +190,10 @@ int scanCommand(const Invocation& inv) {
   ConsoleStatus status;
   NoStartupProgress progress;
   Session session(inv.appFolder, op, events, progress, {.virtualTime = true});
+  ScanOptions& options = session.control.scanOptions;
+  options.truePositions = options.truePositions || args->truePositions;
+  options.serpentine = options.serpentine || args->serpentine;
+  if (args->latencyMs) options.latencyMs = *args->latencyMs;
   events.watch(session.flags);
   session.startProbe();
   if (!session.startController()) {

@@ -1,0 +1,44 @@
+// The timing calibration on the simulated machine in virtual time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "ScanRig.h"
+#include "scan/LatencyCalibration.h"
+
+namespace qv::test {
+namespace {
+
+CalibrationResult calibrate(double lagSamples, int pairs = 8) {
+  sim::MachineSettings ms = ScanRig::virtualMachine();
+  ms.servoLagSamples = lagSamples;
+  ScanRig rig(ms);
+  rig.start();
+  const double before = rig.machine.axisInches(1);
+  const CalibrationResult r = rig.calibrateOverRelief(pairs);
+  EXPECT_NEAR(rig.machine.axisInches(1), before, 1e-4) << "back where it stood";
+  EXPECT_EQ(rig.machine.protocolMisuse(), "");
+  std::printf("[calibration] servo lag %.0f samples: latency %.4f ms, residual %.5f in\n",
+              lagSamples, r.latencyMs, r.residual);
+  return r;
+}
+
+// The simulated motors follow the chip's position with a first-order lag:
+// at constant speed they run (lag - 1) samples behind it. The stroke's start
+// at the chip's next sample and the chip's half-sample lead on a continuous
+// ramp cancel on average, so that this is the lag to find.
+TEST(LatencyCalibration, FindsTheSimulatedLag) {
+  const double sampleMs = 2048 / 6.0e3;
+  const CalibrationResult a = calibrate(2);
+  const CalibrationResult b = calibrate(6);
+  ASSERT_FALSE(a.refusal) << *a.refusal;
+  ASSERT_FALSE(b.refusal) << *b.refusal;
+  EXPECT_NEAR(a.latencyMs, 1 * sampleMs, 0.05 * sampleMs);
+  EXPECT_NEAR(b.latencyMs, 5 * sampleMs, 0.05 * 5 * sampleMs);
+  EXPECT_EQ(a.pairs, 8);
+  // Forward and back agree to the relief's detail between samples.
+  EXPECT_LT(a.residual, 0.003);
+}
+
+}  // namespace
+}  // namespace qv::test
