@@ -5,29 +5,13 @@
 #include <filesystem>
 #include <string>
 
+#include "CliRun.h"
 #include "TempFolder.h"
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh application folder: the program and its libraries, no configuration.
-void copyProgram(const fs::path& to) {
-  for (const auto& e : fs::directory_iterator(QUORVANE_APP_DIR)) {
-    const std::string name = e.path().filename().string();
-    if (e.is_regular_file() && name != "scan.cfg" && name != "control.cfg" && name != "sim.cfg" &&
-        name != "recovery.dat" && name != "jog.pos")
-      fs::copy_file(e.path(), to / name, fs::copy_options::overwrite_existing);
-  }
-}
-
-int run(const std::string& command, const TempFolder& folder) {
-  const std::string line = command + " </dev/null >" + (folder / "stdout.txt").string() + " 2>" +
-                           (folder / "stderr.txt").string();
-  const int status = std::system(line.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // quorvane-cli scan of <out>/a.dat with the application folder `app`, then `more`.
 int scanToA(const TempFolder& app, const TempFolder& out, const std::string& more = "") {

@@ -156,7 +156,41 @@ TEST_F(Readers, ControlSettingLines) {
   }
 }
 
+// The scan's options are read quietly: the default file has none of them.
+TEST_F(Readers, ScanOptionLines) {
+  struct Case {
+    const char* controlLines;
+    bool truePositions;
+    bool serpentine;
+    double latencyMs;
+  };
+  const Case cases[] = {
+      {"", false, false, 0},
+      {"TRUE SAMPLE POSITIONS = yes\r\n", true, false, 0},
+      {"true sample positions=TRUE\r\nSERPENTINE SCAN = On\r\n", true, true, 0},
+      {"TRUE SAMPLE POSITIONS = 1\r\nSERPENTINE SCAN = no\r\n", true, false, 0},
+      {"TRUE SAMPLE POSITIONS = yesterday\r\nSERPENTINE SCAN = 0\r\n", false, false, 0},
+      {"PROBE LATENCY MS = 0.352\r\n", false, false, 0.352},
+      {"PROBE LATENCY MS = \r\n", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    write("", c.controlLines);
+    const ScanOptions o = control().scanOptions;
+    EXPECT_EQ(o.truePositions, c.truePositions) << c.controlLines;
+    EXPECT_EQ(o.serpentine, c.serpentine) << c.controlLines;
+    EXPECT_DOUBLE_EQ(o.latencyMs, c.latencyMs) << c.controlLines;
+  }
+  op.verifyDone();
+}
+
 TEST_F(Readers, OutOfRangeValuesAreReportedAndKeptSafe) {
+  // A lag cannot be negative; one of a second or more is a typing error.
+  for (const char* line : {"PROBE LATENCY MS = -0.5\r\n", "PROBE LATENCY MS = 1000\r\n"}) {
+    write("", line);
+    op.expect("Config problem: " + controlCfgPath(dir.path()) + " PROBE LATENCY MS");
+    EXPECT_EQ(control().scanOptions.latencyMs, 0) << line;
+    op.verifyDone();
+  }
   // Five or more hexadecimal digits cannot be a card address: reported, card
   // left closed (nine digits must not wrap round to a small address).
   for (const char* line :
