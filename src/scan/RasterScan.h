@@ -15,6 +15,7 @@ class Priority;
 class Probe;
 class ScanFileWriter;
 class Servo;
+struct ScanResumePoint;
 class StatusStrip;
 struct AppFlags;
 struct AxisTable;
@@ -53,6 +54,12 @@ class RasterScan {
   // Scans `area` from the present position (its lower-left corner) into the
   // data file `file`.
   void runscan(const std::filesystem::path& file, const ScanArea& area);
+  // runscan for an interrupted scan of `file`, with the machine back at its
+  // corner and the scan's zero and Z reference taken again: the file keeps
+  // its header and the rows before `from.firstRow`, byte for byte, and the
+  // raster goes on from that row.
+  void resumescan(const std::filesystem::path& file, const ScanArea& area,
+                  const ScanResumePoint& from);
 
  private:
   void raster(const std::filesystem::path& file, const ScanArea& area, const ScanPlan& plan);
@@ -64,6 +71,7 @@ class RasterScan {
 
   ScanContext c_;
   std::vector<MeasurementRecord> records_;
+  const ScanResumePoint* resume_ = nullptr;  // set while resumescan runs
 };
 
 }  // namespace qv

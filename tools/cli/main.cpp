@@ -19,7 +19,8 @@ const Subcommand kSubcommands[] = {
     {"export", "export IN.dat OUT.ext [OUT2.ext ...]   (.raw .dxf .bmp .stl .doc .stlb .ply .png)",
      qv::cli::exportCommand},
     {"info", "info IN.dat", qv::cli::infoCommand},
-    {"scan", "scan OUT.dat [--app-dir DIR] [--export FILE.ext ...]", qv::cli::scanCommand},
+    {"scan", "scan OUT.dat [--home | --resume] [--app-dir DIR] [--export FILE.ext ...]",
+     qv::cli::scanCommand},
 };
 
 void usage() {
