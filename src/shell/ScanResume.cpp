@@ -7,6 +7,7 @@
 
 #include "data/ScanFileReader.h"
 #include "platform/Operator.h"
+#include "platform/SilentOperator.h"
 #include "shell/ScanZero.h"
 #include "shell/Session.h"
 #include "text/NumberText.h"
@@ -14,21 +15,6 @@
 namespace qv {
 
 namespace {
-
-// The reader's own message is replaced by a sentence that says what it
-// means for the resume.
-class Quiet final : public Operator {
- public:
-  Answer message(const MessageBox&) override { return Answer::Ok; }
-  std::optional<std::string> input(const std::string&, const std::string&,
-                                   const std::string&) override {
-    return std::nullopt;
-  }
-  std::optional<std::string> chooseOpenFile(const FileChoice&) override { return std::nullopt; }
-  std::optional<std::string> chooseSaveFile(const FileChoice&) override { return std::nullopt; }
-  void beep() override {}
-  void busyPointer(bool) override {}
-};
 
 struct KeptRows {
   int rows = 0;
@@ -90,7 +76,8 @@ bool ScanResume::check(const std::filesystem::path& file) {
     op.tell(unreadable);
     return false;
   }
-  Quiet quiet;
+  // The reader's own message gives way to a sentence about the resume.
+  SilentOperator quiet;
   point_.kept = HeightGrid{};
   const ScanFileRows rows = readScanFileLeniently(file, point_.kept, quiet);
   if (!rows.read) {
