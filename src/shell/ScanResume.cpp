@@ -69,8 +69,9 @@ bool ScanResume::check(const std::filesystem::path& file) {
     return false;
   }
   const std::string unreadable =
-      name + " cannot be read as a scan data file with at least one complete row, so there is no "
-             "scan to resume.";
+      name +
+      " cannot be read as a scan data file with at least one complete row, so there is no "
+      "scan to resume.";
   // Only a file on the disk can be continued in place (not a pipe or a device).
   if (!std::filesystem::is_regular_file(file, ec)) {
     op.tell(unreadable);
@@ -157,6 +158,8 @@ bool ScanResume::headerMatches(const std::filesystem::path& file) {
   return true;
 }
 
-bool ScanResume::findCorner() { return ScanZero(s_).restore(offsets_); }
+bool ScanResume::findCorner() {
+  return ScanZero(s_).restore(offsets_);
+}
 
 }  // namespace qv

@@ -32,8 +32,9 @@ bool ScanZero::homeAndZeroHere() {
   Motion& m = s_.servo.motion;
   const std::array<double, 3> stood{m.getposition(0), m.getposition(1), m.getposition(2)};
   if (!homeall()) {
-    s_.op.tell("Homing failed, so the scan's corner could not be made recoverable; no scan was "
-               "made.");
+    s_.op.tell(
+        "Homing failed, so the scan's corner could not be made recoverable; no scan was "
+        "made.");
     return false;
   }
   if (!moveTo(stood)) {
@@ -45,8 +46,9 @@ bool ScanZero::homeAndZeroHere() {
 
 bool ScanZero::restore(const std::array<float, kAxisCount>& offsets) {
   if (!homeall()) {
-    s_.op.tell("Homing failed, so the scan's corner cannot be found again; the scan was not "
-               "resumed.");
+    s_.op.tell(
+        "Homing failed, so the scan's corner cannot be found again; the scan was not "
+        "resumed.");
     return false;
   }
   AxisTable& axes = s_.axes;
