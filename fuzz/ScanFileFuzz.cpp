@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "SilentOperator.h"
 #include "data/ScanFileReader.h"
+#include "platform/SilentOperator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const int fd = memfd_create("scan.dat", 0);
@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (ftruncate(fd, 0) != 0 || pwrite(fd, data, size, 0) != static_cast<ssize_t>(size))
     std::abort();
   qv::HeightGrid grid;
-  qv::fuzz::SilentOperator op;
+  qv::SilentOperator op;
   const bool read = qv::readScanFile("/proc/self/fd/" + std::to_string(fd), grid, op);
   // Whatever happened, the counts describe the heights held.
   if (grid.z.size() != static_cast<std::size_t>(grid.columns()) * grid.gridrows) std::abort();

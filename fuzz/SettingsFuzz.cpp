@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "SilentOperator.h"
 #include "config/ControlSettings.h"
 #include "config/ScanSettings.h"
+#include "platform/SilentOperator.h"
 #include "servo/AxisTable.h"
 #include "text/NumberText.h"
 
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)qv::roundhalfeven(qv::val(text));
   put("scan.cfg", text);
   put("control.cfg", text);
-  qv::fuzz::SilentOperator op;
+  qv::SilentOperator op;
   qv::AxisTable axes;
   qv::ControlSettings control;
   qv::loadcontrolsettings(folder(), op, axes, control);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -54,7 +55,7 @@ bool ScanFileWriter::place() {
   return true;
 }
 
-bool ScanFileWriter::open(const std::filesystem::path& file, const ScanFileHeader& header) {
+bool ScanFileWriter::begin(const std::filesystem::path& file, bool continuing) {
   if (fd_ >= 0) close();
   file_ = file;
   target_ = file;
@@ -62,6 +63,7 @@ bool ScanFileWriter::open(const std::filesystem::path& file, const ScanFileHeade
   pending_.clear();
   struct stat st {};
   const bool exists = ::stat(file.c_str(), &st) == 0;
+  if (continuing && !(exists && S_ISREG(st.st_mode))) return fail(exists ? EINVAL : errno);
   if (exists && !S_ISREG(st.st_mode)) {
     fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) return fail(errno);
@@ -83,6 +85,11 @@ bool ScanFileWriter::open(const std::filesystem::path& file, const ScanFileHeade
     ::umask(mask);
     ::fchmod(fd_, 0666 & ~mask);
   }
+  return true;
+}
+
+bool ScanFileWriter::open(const std::filesystem::path& file, const ScanFileHeader& header) {
+  if (!begin(file, false)) return false;
   for (double v : {header.ySize, header.xSize, header.yRes, header.xRes}) {
     appendNumber(pending_, v, patterns::kFixed4);
     pending_ += kLineEnd;
@@ -91,6 +98,33 @@ bool ScanFileWriter::open(const std::filesystem::path& file, const ScanFileHeade
   pending_ += kLineEnd;
   pending_ += std::to_string(header.cols);
   pending_ += kLineEnd;
+  return flushToDisk();
+}
+
+bool ScanFileWriter::resume(const std::filesystem::path& file, std::uint64_t keep) {
+  if (!begin(file, true)) return false;
+  const int in = ::open(target_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(errno);
+  // Copied in pieces: the kept rows of a large scan need not fit in memory twice.
+  constexpr size_t kPiece = size_t{1} << 20;
+  while (keep > 0) {
+    pending_.resize(static_cast<size_t>(std::min<std::uint64_t>(keep, kPiece)));
+    const ssize_t n = ::read(in, pending_.data(), pending_.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      // A file shorter than what was read of it a moment ago has changed.
+      const int err = n < 0 ? errno : EIO;
+      ::close(in);
+      return fail(err);
+    }
+    pending_.resize(static_cast<size_t>(n));
+    keep -= static_cast<std::uint64_t>(n);
+    if (!writePending()) {
+      ::close(in);
+      return false;
+    }
+  }
+  ::close(in);
   return flushToDisk();
 }
 
@@ -106,6 +140,16 @@ bool ScanFileWriter::endRow() {
 }
 
 bool ScanFileWriter::flushToDisk() {
+  if (!writePending()) return false;
+  while (::fdatasync(fd_) != 0) {
+    // A pipe or a device such as /dev/null has taken the bytes and has nothing to sync.
+    if (errno == EINVAL) break;
+    if (errno != EINTR) return fail(errno);
+  }
+  return true;
+}
+
+bool ScanFileWriter::writePending() {
   const char* p = pending_.data();
   size_t left = pending_.size();
   while (left > 0) {
@@ -118,11 +162,6 @@ bool ScanFileWriter::flushToDisk() {
     left -= static_cast<size_t>(n);
   }
   pending_.clear();
-  while (::fdatasync(fd_) != 0) {
-    // A pipe or a device such as /dev/null has taken the bytes and has nothing to sync.
-    if (errno == EINVAL) break;
-    if (errno != EINTR) return fail(errno);
-  }
   return true;
 }
 

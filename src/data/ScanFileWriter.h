@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -41,6 +42,11 @@ class ScanFileWriter {
   // disk when this returns true; it replaces a file of that name with the
   // first completed row.
   bool open(const std::filesystem::path& file, const ScanFileHeader& header);
+  // Continues an interrupted scan's file: its first `keep` bytes (the header
+  // and the rows to keep, line ends included) go to the temporary as they
+  // are, and the next completed row renames it over the file, as for a new
+  // file. Only a regular file holding that many bytes can be continued.
+  bool resume(const std::filesystem::path& file, std::uint64_t keep);
   // Adds one height of the current row, formatted "0.0000" (values above
   // 8000, the invalid samples, are written as they are).
   void value(double height);
@@ -56,7 +62,11 @@ class ScanFileWriter {
   const std::string& error() const { return error_; }
 
  private:
+  // Starts writing `file`: a temporary beside it, or a device or pipe
+  // itself (never when `continuing`).
+  bool begin(const std::filesystem::path& file, bool continuing);
   bool flushToDisk();
+  bool writePending();
   // Renames the temporary over the file named at open.
   bool place();
   void dropTemporary();

@@ -559,18 +559,13 @@ void JogController::runMenuItem(JogMenuItem item) {
   }
 }
 
-bool JogController::homeOne(int n) {
-  const int f = c_.servo.homing.homeaxis(n, homeaccel_, homespeed_ / 60.0f, homebackoff_[n]);
-  followMachine();
-  return f == 0;
-}
-
 void JogController::home(int n) {
   if (!c_.servo.state.jogallowed) {
     c_.op.tell(kBlocked);
     return;
   }
-  homeOne(n);
+  c_.servo.homing.homeaxis(n, homeaccel_, homespeed_ / 60.0f, homebackoff_[n]);
+  followMachine();
 }
 
 void JogController::homeall() {
@@ -578,9 +573,10 @@ void JogController::homeall() {
     c_.op.tell(kBlocked);
     return;
   }
-  // Z first, clear of whatever is clamped, then X, then Y.
-  for (int n : {2, 1, 0})
-    if (!homeOne(n) || stopped_ || closing_) return;
+  c_.servo.homing.homeall(homeaccel_, homespeed_ / 60.0f, homebackoff_, [&] {
+    followMachine();
+    return !stopped_ && !closing_;
+  });
 }
 
 void JogController::zero(JogMenuItem item) {

@@ -155,8 +155,6 @@ class JogController {
   // Runs events until `stop` or `seconds` have passed.
   void waitEvents(double seconds, const std::function<bool()>& stop);
 
-  // homeaxis with the dialog's values; true when the axis was homed.
-  bool homeOne(int n);
   void runMenuItem(JogMenuItem item);
   void home(int n);
   void homeall();

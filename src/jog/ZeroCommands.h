@@ -19,9 +19,11 @@ class ZeroCommands {
   void zeroy();
   void zeroz(const ProbeReadout& readout);
   void zeroall(const ProbeReadout& readout);
+  // The readout becomes the Z reference when it is valid (a resumed scan
+  // takes it again where its Z was zeroed).
+  void takeReference(const ProbeReadout& readout);
 
  private:
-  void takeReference(const ProbeReadout& readout);
   // With every present axis homed and zeroed, the offsets survive a crash.
   void afterZero();
 

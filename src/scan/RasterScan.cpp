@@ -18,6 +18,7 @@
 #include "scan/LineStore.h"
 #include "scan/SamplePlacement.h"
 #include "scan/StrokeRunner.h"
+#include "scan/ScanResumePoint.h"
 #include "scan/ScanState.h"
 #include "servo/AxisTable.h"
 #include "servo/Servo.h"
@@ -92,6 +93,13 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
   raster(file, area, plan);
 }
 
+void RasterScan::resumescan(const std::filesystem::path& file, const ScanArea& area,
+                            const ScanResumePoint& from) {
+  resume_ = &from;
+  runscan(file, area);
+  resume_ = nullptr;
+}
+
 void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
                         const ScanPlan& plan) {
   AppFlags& flags = c_.flags;
@@ -102,8 +110,11 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
 
   // A file that cannot be created stops the scan before anything moves.
   ScanFileWriter out;
-  if (!out.open(file, {area.ySize, area.xSize, area.yResolution, area.xResolution, plan.rows,
-                       plan.cols})) {
+  const bool opened =
+      resume_ ? out.resume(file, resume_->keptBytes)
+              : out.open(file, {area.ySize, area.xSize, area.yResolution, area.xResolution,
+                                plan.rows, plan.cols});
+  if (!opened) {
     c_.op.tell(out.error());
     return;
   }
@@ -120,8 +131,12 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   grid.gridyres = area.yResolution;
   grid.gridxres = area.xResolution;
   grid.allocate();
-  state.lastrow = -1;
-  state.lastcol = -1;
+  // A resumed scan starts with the rows its file keeps; its first stroke,
+  // on the row before them, is the warm-up stroke.
+  const int first = resume_ ? resume_->firstRow : 0;
+  if (resume_) resume_->restore(grid);
+  state.lastrow = first - 1;
+  state.lastcol = first > 0 ? grid.columns() - 1 : -1;
 
   LineStore line(grid, out, c_.view, c_.canvas, state, c_.zero.zeroreading + c_.axes.workpos[2]);
   const int axis1 = s.scanaxis1, axis2 = s.scanaxis2;
@@ -133,7 +148,7 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   c_.status.showstatus("Scanning...");
 
   const bool placing = c_.options.placesSamples();
-  for (int i = -1; i < plan.rows && !faulted; ++i) {
+  for (int i = first - 1; i < plan.rows && !faulted; ++i) {
     const double y = state.scanhome2 - i * static_cast<double>(area.yResolution);
     // Serpentine: the strokes alternate, the first one (i = -1) forward.
     const bool back = c_.options.serpentine && (i + 1) % 2 == 1;
@@ -161,7 +176,7 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     }
     c_.probe.FifoGetMeasurements(records_.data(), plan.gridsamples);
     // A file that stops taking rows ends the scan after this line.
-    if (i >= 0 && !line.store(i, columnsOf(area, plan, back, times.burstToStroke))) {
+    if (i >= first && !line.store(i, columnsOf(area, plan, back, times.burstToStroke))) {
       c_.op.tell(out.error());
       flags.abortscan = true;
     }

@@ -11,6 +11,7 @@
 namespace qv {
 
 class ScanFileWriter;
+struct ScanResumePoint;
 
 // A scan: the settings turned into a plan that the operator confirms, then
 // the raster. Every stroke runs from the low end of scan axis 1 to its high
@@ -25,6 +26,12 @@ class RasterScan {
   // Scans `area` from the present position (its lower-left corner) into the
   // data file `file`.
   void runscan(const std::filesystem::path& file, const ScanArea& area);
+  // runscan for an interrupted scan of `file`, with the machine back at its
+  // corner and the scan's zero and Z reference taken again: the file keeps
+  // its header and the rows before `from.firstRow`, byte for byte, and the
+  // raster goes on from that row.
+  void resumescan(const std::filesystem::path& file, const ScanArea& area,
+                  const ScanResumePoint& from);
 
  private:
   void raster(const std::filesystem::path& file, const ScanArea& area, const ScanPlan& plan);
@@ -40,6 +47,7 @@ class RasterScan {
   StrokeRunner moves_;
   std::vector<MeasurementRecord> records_;
   std::vector<MeasurementRecord> placed_;
+  const ScanResumePoint* resume_ = nullptr;  // set while resumescan runs
 };
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #include "servo/Homing.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -21,6 +22,7 @@ namespace qv {
 
 namespace {
 constexpr int kRecordSize = 20;
+static_assert(2 * kRecordSize == Homing::kRecoveryBytes);
 
 void putSingle(std::array<char, 2 * kRecordSize>& out, int at, float x) {
   std::uint32_t u = 0;
@@ -86,6 +88,16 @@ int Homing::homeaxis(int n, double a, double v, double b) {
   priority_.setRealtime(false);
   if (allhomed() && allzeroed()) writerecovery();
   return f;
+}
+
+bool Homing::homeall(double a, double v, const std::array<double, 3>& b,
+                     const std::function<bool()>& goOn) {
+  for (int n : {2, 1, 0}) {
+    const bool homed = homeaxis(n, a, v, b[n]) == 0;
+    if (goOn && !goOn()) return false;
+    if (!homed) return false;
+  }
+  return true;
 }
 
 int Homing::waitswitch(int n, int phase) {
@@ -156,12 +168,25 @@ void Homing::writerecovery() {
   putSingle(bytes, 16, 0.0f);
   putSingle(bytes, kRecordSize + 16, -1.0f);
   // Written in place: whatever follows the two records stays as it was.
-  const auto file = appFolder_ / "recovery.dat";
+  const auto file = recoveryFile();
   if (!std::filesystem::exists(file)) std::ofstream(file, std::ios::binary);
   std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
   if (out) out.write(bytes.data(), bytes.size());
   if (!out || !out.flush())
     op_.tell("Could not write the crash recovery file " + file.string() + ".");
+}
+
+std::optional<std::array<float, kAxisCount>> Homing::readrecovery() const {
+  std::ifstream in(recoveryFile(), std::ios::binary);
+  std::array<unsigned char, 2 * kRecordSize> bytes{};
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) return std::nullopt;
+  std::array<float, kAxisCount> offsets{};
+  for (int n = 0; n < kAxisCount; ++n) {
+    std::uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(bytes[4 * n + i]) << (8 * i);
+    std::memcpy(&offsets[n], &u, sizeof u);
+  }
+  return offsets;
 }
 
 }  // namespace qv

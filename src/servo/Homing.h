@@ -2,6 +2,8 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <optional>
 
 #include "servo/AxisTable.h"
 
@@ -28,6 +30,12 @@ class Homing {
 
   // 0 when homed (or absent), 1 when it failed or was abandoned.
   int homeaxis(int n, double a, double v, double b);
+  // Home ALL: axis 2 first (Z, clear of whatever is clamped), then 1, then 0,
+  // each with its own back-off b[n] and only after the previous one was
+  // homed. `goOn` runs after each axis, homed or not, and may end the
+  // sequence there. True when all three were homed.
+  bool homeall(double a, double v, const std::array<double, 3>& b,
+               const std::function<bool()>& goOn = {});
   bool homeswitch(int n);
   // phase > 0: the approach (ends when the switch opens); 0: the creep back
   // (ends when it closes again).
@@ -40,6 +48,12 @@ class Homing {
   bool allzeroed() const;
   // recovery.dat in the application folder: two 20-byte records, in place.
   void writerecovery();
+  // The four offsets zeropos - homepos of recovery.dat's first record;
+  // nothing when the file is missing or shorter than the two records
+  // writerecovery puts there.
+  std::optional<std::array<float, kAxisCount>> readrecovery() const;
+  std::filesystem::path recoveryFile() const { return appFolder_ / "recovery.dat"; }
+  static constexpr int kRecoveryBytes = 40;
 
  private:
   // The flag is set for every present axis.

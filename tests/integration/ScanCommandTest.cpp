@@ -3,10 +3,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "CliRun.h"
 #include "TempFolder.h"
+#include "config/DefaultFiles.h"
 
 namespace qv::test {
 namespace {
@@ -97,5 +100,196 @@ TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
             std::string::npos);
 }
 
+
+// The lines of a scan data file, without their CR LF; the text after the last
+// line end comes last (empty for a whole file).
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t at = 0;
+  for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    lines.push_back(text.substr(at, end - at));
+  lines.push_back(text.substr(at));
+  return lines;
+}
+
+// The first n lines, each with its CR LF.
+std::string firstLines(const std::vector<std::string>& lines, size_t n) {
+  std::string text;
+  for (size_t k = 0; k < n; ++k) text += lines[k] + "\r\n";
+  return text;
+}
+
+// Files beside a.dat that a scan left behind (its temporaries).
+std::vector<std::string> leftBehind(const TempFolder& out) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(out.path()))
+    if (e.path().filename().string().rfind("a.dat.", 0) == 0) names.push_back(e.path().string());
+  return names;
+}
+
+// Resuming: one scan made with --home (30 rows of 31 heights over the
+// demonstration relief), its data file cut as an interruption leaves it, then
+// resumed by a new run of the program on a machine switched on elsewhere.
+class ScanResumeCommand : public ::testing::Test {
+ protected:
+  static constexpr size_t kHeader = 6;
+  static constexpr size_t kCols = 31;
+
+  static void SetUpTestSuite() {
+    TempFolder app, out;
+    configure(app);
+    ASSERT_EQ(scanToA(app, out, " --home"), 0) << out.read("stderr.txt");
+    full_ = out.read("a.dat");
+    recovery_ = app.read("recovery.dat");
+  }
+
+  // The program with the default configuration (the ethernet probe).
+  static void configure(const TempFolder& app) {
+    copyProgram(app.path());
+    fs::copy_file(app / "fifo.ethernet", app / "fifo.dll", fs::copy_options::overwrite_existing);
+    app.write("scan.cfg", defaultScanCfg("1"));
+    app.write("control.cfg", defaultControlCfg());
+  }
+
+  // The program with the scan's configuration, recovery.dat as given, and a
+  // machine whose axes stand away from the scan's corner at power-up, so
+  // that only the homed zero brings the probe back to it.
+  static void prepare(const TempFolder& app, const std::optional<std::string>& recovery,
+                      const std::string& simLines = "") {
+    configure(app);
+    if (recovery) app.write("recovery.dat", *recovery);
+    app.write("sim.cfg",
+              "Axis 0 start = -0.4\r\nAxis 1 start = 0.7\r\nAxis 2 start = 0.3\r\n" + simLines);
+  }
+  // The file as a scan interrupted after its row 6 leaves it.
+  static std::string interrupted() { return firstLines(linesOf(full_), kHeader + 7 * kCols); }
+
+  static inline std::string full_, recovery_;
+};
+
+TEST_F(ScanResumeCommand, ContinuesFromTheFirstRowTheFileLacks) {
+  const std::vector<std::string> full = linesOf(full_);
+  ASSERT_EQ(full.size(), kHeader + 30 * kCols + 1);
+  ASSERT_EQ(recovery_.size(), 40u);
+  const std::string kept = interrupted();
+  const struct {
+    const char* what;
+    size_t values;     // heights of row 7 that follow the kept rows
+    std::string torn;  // a value the file ends in without its line end
+  } cuts[] = {
+      {"stopped after row 6", 0, ""},
+      {"cut inside row 7", 15, "0.1"},
+      // Row 7's last value torn: it still reads as a number, but the row is not complete.
+      {"cut in row 7's last value", 30, "0.1"},
+  };
+  for (const auto& c : cuts) {
+    SCOPED_TRACE(c.what);
+    TempFolder app, out;
+    prepare(app, recovery_);
+    out.write("a.dat", firstLines(full, kHeader + 7 * kCols + c.values) + c.torn);
+    ASSERT_EQ(scanToA(app, out, " --resume"), 0) << out.read("stderr.txt");
+    EXPECT_NE(out.read("stdout.txt").find("Wrote " + (out / "a.dat").string() +
+                                          " (30 rows of 31 heights)"),
+              std::string::npos)
+        << out.read("stdout.txt");
+    const std::string resumed = out.read("a.dat");
+    // Header and rows 0 to 6 as they were, byte for byte; the torn row is measured again.
+    EXPECT_EQ(resumed.substr(0, kept.size()), kept);
+    const std::vector<std::string> lines = linesOf(resumed);
+    ASSERT_EQ(lines.size(), full.size());
+    EXPECT_EQ(lines.back(), "");
+    // The later rows measure the same surface as the uninterrupted scan, to
+    // the probe's noise and the Z reference's readout step.
+    for (size_t k = kHeader + 7 * kCols; k + 1 < full.size(); ++k)
+      ASSERT_NEAR(std::stod(lines[k]), std::stod(full[k]), 0.001) << "line " << k + 1;
+    EXPECT_TRUE(leftBehind(out).empty());
+    EXPECT_EQ(app.read("recovery.dat"), recovery_);
+  }
+}
+
+TEST_F(ScanResumeCommand, RefusesWithOneSentenceAndLeavesTheFileAlone) {
+  const std::vector<std::string> full = linesOf(full_);
+  // The interrupted file with one header line changed.
+  auto withHeader = [&](size_t line, const std::string& value) {
+    std::vector<std::string> lines = linesOf(interrupted());
+    lines[line] = value;
+    return firstLines(lines, lines.size() - 1);
+  };
+  TempFolder app, out;
+  const std::string dat = (out / "a.dat").string();
+  const std::string recovery = (app / "recovery.dat").string();
+  const std::string settingsTail = "; a scan is resumed only with the settings it was made with.";
+  const struct {
+    const char* what;
+    std::optional<std::string> file;
+    std::optional<std::string> recovery;
+    std::string sim;
+    std::string message;
+    bool beforeHoming;  // then the message is all the program says
+    std::string alsoSaid = "";
+  } cases[] = {
+      {"no file", std::nullopt, recovery_, "",
+       dat + " does not exist, so there is no scan to resume.", true},
+      {"not a scan", "hello\r\n", recovery_, "",
+       dat + " cannot be read as a scan data file with at least one complete row, so there is "
+             "no scan to resume.",
+       true},
+      {"no complete row", firstLines(full, kHeader + 3), recovery_, "",
+       dat + " cannot be read as a scan data file with at least one complete row, so there is "
+             "no scan to resume.",
+       true},
+      {"complete", full_, recovery_, "",
+       dat + " is already complete (30 of 30 rows), so there is nothing to resume.", true},
+      {"other X Size", withHeader(1, "0.5000"), recovery_, "",
+       dat + " has X Size 0.5000 where scan.cfg has 0.3000" + settingsTail, true},
+      {"other Y Resolution", withHeader(2, "0.0200"), recovery_, "",
+       dat + " has Y Resolution 0.0200 where scan.cfg has 0.0100" + settingsTail, true},
+      {"other rows", withHeader(4, "40"), recovery_, "",
+       dat + " has 40 rows where scan.cfg gives 30" + settingsTail, true},
+      {"other columns", withHeader(5, "29"), recovery_, "",
+       dat + " has 29 columns where scan.cfg gives 31" + settingsTail, true},
+      {"no recovery.dat", interrupted(), std::nullopt, "",
+       "There is no " + recovery +
+           ", so the scan's corner cannot be found again (a scan made with --home writes it).",
+       true},
+      {"recovery.dat cut short", interrupted(), recovery_.substr(0, 20), "",
+       recovery + " is shorter than its 40 bytes, so the scan's corner cannot be found again.",
+       true},
+      {"X home switch open", interrupted(), recovery_, "Axis 1 home opens = above\r\n",
+       "Homing failed, so the scan's corner cannot be found again; the scan was not resumed.",
+       false, "Axis 2(X-axis) home switch is open."},
+      {"no reading at the corner", interrupted(), recovery_,
+       "Surface = flat\r\nSurface low = -3\r\n",
+       ") at the scan's corner, so the Z reference cannot be taken again; the scan was not "
+       "resumed.",
+       false, "The probe shows no valid reading ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& e : fs::directory_iterator(out.path())) fs::remove(e.path());
+    prepare(app, c.recovery, c.sim);
+    if (c.file) out.write("a.dat", *c.file);
+    EXPECT_EQ(scanToA(app, out, " --resume"), 1);
+    const std::string err = out.read("stderr.txt");
+    if (c.beforeHoming) {
+      EXPECT_EQ(err, c.message + "\n");
+      EXPECT_EQ(out.read("stdout.txt"), "");
+    } else {
+      EXPECT_NE(err.find(c.message), std::string::npos) << err;
+      EXPECT_NE(err.find(c.alsoSaid), std::string::npos) << err;
+      EXPECT_EQ(err.find("Scanning..."), std::string::npos) << err;
+    }
+    if (c.file) {
+      EXPECT_EQ(out.read("a.dat"), *c.file);
+    } else {
+      EXPECT_FALSE(fs::exists(out / "a.dat"));
+    }
+    EXPECT_TRUE(leftBehind(out).empty());
+    if (c.recovery) {
+      EXPECT_EQ(app.read("recovery.dat"), *c.recovery);
+    }
+    fs::remove(app / "recovery.dat");
+  }
+}
 }  // namespace
 }  // namespace qv::test

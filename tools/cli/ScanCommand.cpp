@@ -1,7 +1,9 @@
 // quorvane-cli scan: one whole scan from a console. The program starts as the
 // desktop program does, zeroes X, Y and Z where the machine stands (taking
 // the probe's reading as the Z reference), scans the area of scan.cfg into the
-// data file and writes the exports.
+// data file and writes the exports. With --home the machine is homed first,
+// so that recovery.dat holds the zero; --resume finds that zero again and
+// continues an interrupted scan from the first row its file lacks.
 #include <unistd.h>
 
 #include <csignal>
@@ -13,11 +15,11 @@
 #include "Commands.h"
 #include "data/GridExport.h"
 #include "data/ScanFileReader.h"
-#include "jog/ProbeReadout.h"
-#include "jog/ZeroCommands.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
 #include "preview/PreviewCanvas.h"
+#include "shell/ScanResume.h"
+#include "shell/ScanZero.h"
 #include "shell/Session.h"
 #include "shell/StartupProgress.h"
 #include "shell/StatusStrip.h"
@@ -28,8 +30,8 @@ namespace qv::cli {
 namespace {
 
 constexpr char kUsage[] =
-    "usage: quorvane-cli scan OUT.dat [--app-dir DIR] [--export FILE.ext ...] [--true-positions]\n"
-    "                         [--serpentine] [--latency-ms X]\n";
+    "usage: quorvane-cli scan OUT.dat [--home | --resume] [--app-dir DIR] [--export FILE.ext ...]\n"
+    "                         [--true-positions] [--serpentine] [--latency-ms X]\n";
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -119,6 +121,8 @@ class ConsoleStatus final : public StatusStrip {
 
 struct Arguments {
   std::string out;
+  bool home = false;
+  bool resume = false;
   std::vector<std::string> exports;
   std::vector<ExportFormat> formats;
   // Given on the command line: they win over control.cfg.
@@ -140,7 +144,13 @@ std::optional<Arguments> parse(const std::vector<std::string>& args) {
   for (size_t k = 0; k < args.size(); ++k) {
     const std::string& s = args[k];
     std::string file;
-    if (s == "--true-positions") {
+    if (s == "--home") {
+      a.home = true;
+      continue;
+    } else if (s == "--resume") {
+      a.resume = true;
+      continue;
+    } else if (s == "--true-positions") {
       a.truePositions = true;
       continue;
     } else if (s == "--serpentine") {
@@ -195,6 +205,12 @@ int scanCommand(const Invocation& inv) {
   options.serpentine = options.serpentine || args->serpentine;
   if (args->latencyMs) options.latencyMs = *args->latencyMs;
   events.watch(session.flags);
+  // A scan that cannot be resumed is refused before the machine is touched.
+  ScanResume resume(session);
+  if (args->resume && !resume.check(args->out)) {
+    session.shutdown();
+    return 1;
+  }
   session.startProbe();
   if (!session.startController()) {
     std::fprintf(stderr, "quorvane-cli scan: the servo controller is not ready; no scan was made\n");
@@ -202,25 +218,23 @@ int scanCommand(const Invocation& inv) {
     return 1;
   }
 
-  // Zero ALL, as the jog dialog makes it.
-  Probe& probe = session.probe;
-  MeasurementRecord record{};
-  const bool read = probe.FifoReadMeasurement(record) != 0;
-  const ProbeReadout reading = probeReadout(read, record, probe.lensmin, probe.lensmax);
+  // The corner: Zero ALL where the machine stands (homed first with
+  // --home), or the resumed scan's zero found again.
+  ScanZero zero(session);
+  const bool cornered = args->resume ? resume.findCorner()
+                        : args->home ? zero.homeAndZeroHere()
+                                     : zero.zeroHere();
   int result = 1;
-  if (probe.probeok && !reading.valid) {
-    op.tell("The probe shows no valid reading (" + reading.text +
-            ") to take as the Z reference.  Bring the surface within the lens range; no scan "
-            "was made.");
-  } else {
-    ZeroCommands(session.servo.homing, session.zero).zeroall(reading);
-
+  if (cornered) {
     NoPreview canvas;
     RasterScan scan(session.scanContext(status, canvas));
     const ScanArea area = scanAreaOf(session.settings);
     const double start = session.clock.monotonicSeconds();
     std::signal(SIGINT, onInterrupt);
-    scan.runscan(args->out, area);
+    if (args->resume)
+      scan.resumescan(args->out, area, resume.point());
+    else
+      scan.runscan(args->out, area);
     std::signal(SIGINT, SIG_DFL);
     const double took = session.clock.monotonicSeconds() - start;
     // Only a scan that reached its closing status passed the settings'

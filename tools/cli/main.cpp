@@ -20,8 +20,8 @@ const Subcommand kSubcommands[] = {
      qv::cli::exportCommand},
     {"info", "info IN.dat", qv::cli::infoCommand},
     {"scan",
-     "scan OUT.dat [--app-dir DIR] [--export FILE.ext ...] [--true-positions] [--serpentine] "
-     "[--latency-ms X]",
+     "scan OUT.dat [--home | --resume] [--app-dir DIR] [--export FILE.ext ...] "
+     "[--true-positions] [--serpentine] [--latency-ms X]",
      qv::cli::scanCommand},
     {"calibrate", "calibrate [--app-dir DIR] [--pairs N]", qv::cli::calibrateCommand},
 };

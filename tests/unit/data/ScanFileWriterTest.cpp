@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -91,6 +92,60 @@ TEST(ScanFileWriter, AScanEndingBeforeItsFirstRowKeepsTheOldFile) {
     ScanFileWriter w;
     ASSERT_TRUE(w.open(dir / "new.dat", {3, 3, 1, 1, 3, 3}));
   }
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scan.dat"});
+}
+
+// A resumed scan keeps the start of its file as it stands (header and
+// complete rows, whatever their formatting) and, like a new scan, replaces
+// the old file only with its first new row: until then the old one, its torn
+// last row included, stays whole.
+TEST(ScanFileWriter, AResumedFileKeepsItsBytesAndReplacesTheOldOneAtItsFirstNewRow) {
+  TempFolder dir;
+  const auto file = dir / "scan.dat";
+  const std::string kept = "1.0000\r\n1.0000\r\n0.5000\r\n0.5000\r\n2\r\n2\r\n1.5\r\n-2\r\n";
+  const std::string older = kept + "0.2";
+  dir.write("scan.dat", older);
+  {
+    ScanFileWriter w;
+    ASSERT_TRUE(w.resume(file, kept.size())) << w.error();
+    w.value(7);  // a row that never ends
+    EXPECT_TRUE(w.close()) << w.error();
+  }
+  EXPECT_EQ(test::readFile(file), older);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scan.dat"});
+
+  ScanFileWriter w;
+  ASSERT_TRUE(w.resume(file, kept.size())) << w.error();
+  w.value(0.5);
+  w.value(-0.75);
+  ASSERT_TRUE(w.endRow()) << w.error();
+  EXPECT_EQ(test::readFile(file), kept + "0.5000\r\n-0.7500\r\n");
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scan.dat"});
+}
+
+TEST(ScanFileWriter, OnlyARegularFileHoldingTheKeptBytesCanBeResumed) {
+  TempFolder dir;
+  const std::string older = "1.0000\r\n1.0000\r\n0.5000\r\n0.5000\r\n2\r\n1\r\n3\r\n";
+  dir.write("scan.dat", older);
+  const struct {
+    std::filesystem::path file;
+    std::uint64_t keep;
+    std::string reason;
+  } cases[] = {
+      // The file changed since it was read: it no longer holds what was to be kept.
+      {dir / "scan.dat", older.size() + 1, "Input/output error"},
+      {dir / "gone.dat", 10, "No such file or directory"},
+      {"/dev/null", 0, "Invalid argument"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    ScanFileWriter w;
+    EXPECT_FALSE(w.resume(c.file, c.keep));
+    EXPECT_EQ(w.error(), "Could not write " + c.file.string() + ": " + c.reason);
+    EXPECT_FALSE(w.isOpen());
+  }
+  EXPECT_EQ(test::readFile(dir / "scan.dat"), older);
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scan.dat"});
 }
 

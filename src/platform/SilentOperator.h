@@ -2,10 +2,11 @@
 
 #include "platform/Operator.h"
 
-namespace qv::fuzz {
+namespace qv {
 
-// Nobody at the machine: every box gets its cautious answer, every input box
-// and file choice is cancelled.
+// Nobody at the machine (the fuzzers), or nobody to be told (a reader whose
+// message the caller words itself): every box gets its cautious answer, every
+// input box and file choice is cancelled.
 class SilentOperator final : public Operator {
  public:
   Answer message(const MessageBox& box) override {
@@ -25,4 +26,4 @@ class SilentOperator final : public Operator {
   void busyPointer(bool) override {}
 };
 
-}  // namespace qv::fuzz
+}  // namespace qv
