@@ -221,17 +221,21 @@ Fidelity examine(ScanRig& rig, int expectedRows, bool outOfRangeAllowed = false)
   return f;
 }
 
-void report(const char* name, const Fidelity& f, double xres) {
+void report(const std::string& name, const Fidelity& f, double xres, bool placed) {
   std::printf(
-      "[fidelity] %-8s valid %4d invalid %3d | height error at cell: rms %.5f worst %.5f mean "
-      "%+.5f | at true sample: rms %.5f worst %.5f | X offset %+.5f in (%+.2f columns), spread "
-      "%.5f in\n",
-      name, f.valid, f.invalid, f.rms, f.worst, f.mean, f.trueRms, f.trueWorst, f.offsetX,
-      f.offsetX / xres, f.offsetSpread);
-  std::printf(
-      "[fidelity] %-8s best-fit shift: forward %+.2f columns, back %+.2f columns | between true "
-      "samples: rms %.5f\n",
-      name, f.shift[0] / xres, f.shift[1] / xres, f.floorRms);
+      "[fidelity] %-17s valid %4d invalid %3d | height error at cell: rms %.5f worst %.5f mean "
+      "%+.5f | at true sample: rms %.5f worst %.5f\n",
+      name.c_str(), f.valid, f.invalid, f.rms, f.worst, f.mean, f.trueRms, f.trueWorst);
+  if (placed)
+    std::printf(
+        "[fidelity] %-17s between true samples: rms %.5f | best-fit shift: forward %+.2f "
+        "columns, back %+.2f columns\n",
+        name.c_str(), f.floorRms, f.shift[0] / xres, f.shift[1] / xres);
+  else
+    std::printf(
+        "[fidelity] %-17s X offset %+.5f in (%+.2f columns), spread %.5f in | best-fit shift "
+        "%+.2f columns\n",
+        name.c_str(), f.offsetX, f.offsetX / xres, f.offsetSpread, f.shift[0] / xres);
 }
 
 struct SurfaceCase {
@@ -315,7 +319,8 @@ TEST_P(WholeScan, GridFollowsTheSurface) {
   EXPECT_EQ(rig.state.lastrow, 29);
   EXPECT_EQ(rig.state.lastcol, 30);
   const Fidelity f = examine(rig, 30);
-  report((std::string(c.name) + "/" + placement.name).c_str(), f, rig.settings.xResolution);
+  report(std::string(c.name) + "/" + placement.name, f, rig.settings.xResolution,
+         rig.control.scanOptions.placesSamples());
   const double xres = rig.settings.xResolution;
   if (!rig.control.scanOptions.placesSamples()) {
     EXPECT_LT(f.rms, c.rmsBound);
