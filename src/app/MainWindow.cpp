@@ -57,7 +57,7 @@ QString versionCaption() {
 }  // namespace
 
 MainWindow::MainWindow(std::filesystem::path appFolder, Operator& op, Options options)
-    : appFolder_(std::move(appFolder)), op_(op), options_(options) {
+    : appFolder_(std::move(appFolder)), op_(op), options_(options), events_(options.virtualTime) {
   setObjectName("MDIForm1");
   resize(px(11400), px(8310));
   auto* body = new QWidget(this);
