@@ -68,7 +68,7 @@ std::int32_t scanRows(float ySize, float yResolution) {
   return saturatingLong(std::floor(static_cast<double>(ySize) / static_cast<double>(yResolution)));
 }
 
-ScanPlan planScan(const ScanArea& a, const ScanSettings& s) {
+ScanPlan planScan(const ScanArea& a, const ScanSettings& s, bool serpentine) {
   ScanPlan p;
   const double xres = a.xResolution;
   const double vr = 60 * xres * s.scanHzMax;
@@ -97,7 +97,8 @@ ScanPlan planScan(const ScanArea& a, const ScanSettings& s) {
   p.cols = saturatingLong(static_cast<double>(p.gridsamples) - 2.0 * p.gridskip);
   const double lines = static_cast<double>(a.ySize) / a.yResolution;
   // Each line: the stroke, then axis 1's return at rapid speed.
-  p.est = 2 * lines * (p.T + 60 * (a.xSize + 3 * p.d) / s.rapidSpeed);
+  const double returnMove = serpentine ? 0 : 60 * (a.xSize + 3 * p.d) / s.rapidSpeed;
+  p.est = 2 * lines * (p.T + returnMove);
   return p;
 }
 

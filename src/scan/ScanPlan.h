@@ -54,8 +54,9 @@ std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& 
 // The message names the resolutions; nothing when the grid can be made.
 std::optional<std::string> refuseGrid(const ScanPlan& plan, std::uint64_t memoryBytes);
 
-// Requires settings that refuseScan accepts.
-ScanPlan planScan(const ScanArea& area, const ScanSettings& settings);
+// Requires settings that refuseScan accepts. `serpentine`: every second
+// stroke runs back, so the estimate has no return moves.
+ScanPlan planScan(const ScanArea& area, const ScanSettings& settings, bool serpentine = false);
 
 // Rows of a scan: the integer part of the quotient of the single-precision
 // settings, divided in double precision.

@@ -38,7 +38,9 @@ std::vector<std::string> fileLines(const std::filesystem::path& file) {
   return lines;
 }
 
-std::string scanInfo(const ScanRig& rig) { return scanInfoText(planScan(rig.area(), rig.settings)); }
+std::string scanInfo(const ScanRig& rig) {
+  return scanInfoText(planScan(rig.area(), rig.settings, rig.control.scanOptions.serpentine));
+}
 
 // The scan information box, answered.
 MessageBox infoBox(const ScanRig& rig) {

@@ -240,7 +240,7 @@ int scanCommand(const Invocation& inv) {
     // Only a scan that reached its closing status passed the settings'
     // checks; of those, only one that was not too slow ran lines to time.
     if (!status.status().empty()) {
-      const ScanPlan plan = planScan(area, session.settings);
+      const ScanPlan plan = planScan(area, session.settings, options.serpentine);
       if (!plan.tooSlow)
         std::printf("Machine time: %.1f seconds (estimated %s)\n", took,
                     estimateText(plan.est).c_str());

@@ -28,6 +28,8 @@ TEST(ScanPlan, DefaultsGiveTheProbesTopRateAndItsStroke) {
   EXPECT_NEAR(p.strokeLength(scanAreaOf(s)), 0.3 + 2 * 1.47, 1e-6);
   // Two seconds per line-time unit: 60 x (stroke + return at rapid speed).
   EXPECT_NEAR(p.est, 60 * (p.T + 60 * (0.3 + 3 * 1.47) / 650), 1e-3);
+  // Strokes both ways have no return moves to wait for.
+  EXPECT_NEAR(planScan(scanAreaOf(s), s, true).est, 60 * p.T, 1e-3);
 }
 
 TEST(ScanPlan, SpeedLimitSetsTheRateAndItsFloor) {
