@@ -1,7 +1,9 @@
 #include "data/BitmapExport.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "data/ByteOrder.h"
 #include "data/GridRows.h"
@@ -22,22 +24,48 @@ bool bitmapFits(const HeightGrid& grid) {
 
 namespace {
 
-// The grey levels of `n` heights at `z` into `out`, as greyLevel gives them,
-// written so that the compiler can take several at once: a clamped g turns
-// into the same level as the branches of greyLevel (NaN included, as 0), and
-// between 0 and 255 the integer part of g + 0.5 is roundhalfup(g).
+// The level of one height: 255 (z - zmin) / (zmax - zmin), clamped to 0 ...
+// 255, rounded half up (NaN gives 0); an invalid point is black.
+unsigned char exactLevel(float z, double lo, double range) {
+  const double g = 255.0 * (static_cast<double>(z) - lo) / range;
+  const double c = g > 0 ? (g < 255 ? g : 255.0) : 0.0;
+  return z > kInvalidHeight ? 0 : static_cast<unsigned char>(static_cast<int>(c + 0.5));
+}
+
+// The levels of `n` heights with a multiplication by scale = 255 / (zmax -
+// zmin) for the division, several heights at a time: an invalid height or
+// NaN becomes zmin, black like them, and heights are clamped to zmin ... zmax
+// before the arithmetic rather than g after it (g only grows with z, and is 0
+// at zmin and 255 within an ulp at zmax, so the levels are the same). Returns
+// nonzero when a height lies within 1e-9 of a rounding edge: g + 0.5 that
+// close to an integer. Kept out of line: inlined, the compiler sees that lo
+// is zmin widened and moves the widening into the clamp's branches, and then
+// takes the heights one at a time.
+[[gnu::noinline]] int scaledLevels(const float* z, int n, float zmin, float zmax, double lo,
+                                   double scale, unsigned char* out) {
+  int edges = 0;
+  for (int k = 0; k < n; ++k) {
+    const float valid = z[k] <= kInvalidHeight ? z[k] : zmin;
+    const double g = (static_cast<double>(std::min(std::max(valid, zmin), zmax)) - lo) * scale;
+    edges |= static_cast<int>(g + (0.5 + 1e-9)) - static_cast<int>(g + (0.5 - 1e-9));
+    out[k] = static_cast<unsigned char>(static_cast<int>(g + 0.5));
+  }
+  return edges;
+}
+
+// The grey levels of `n` heights at `z` into `out`, as exactLevel gives them.
+// The multiplication and the division differ by a few units in the last
+// place (under 1e-12 for g up to 256), so wherever g + 0.5 lies further than
+// 1e-9 from an integer both round to the same level; a piece with a height
+// closer than that to a rounding edge is worked out again the exact way.
 void greyLevels(const float* z, int n, float zmin, float zmax, unsigned char* out) {
   if (!(zmax > zmin)) {
     std::fill(out, out + n, 0);
     return;
   }
   const double lo = zmin, range = static_cast<double>(zmax) - zmin;
-  for (int k = 0; k < n; ++k) {
-    const double g = 255.0 * (static_cast<double>(z[k]) - lo) / range;
-    const double c = g > 0 ? (g < 255 ? g : 255.0) : 0.0;
-    const auto level = static_cast<unsigned char>(static_cast<int>(c + 0.5));
-    out[k] = z[k] > kInvalidHeight ? 0 : level;
-  }
+  if (!std::isfinite(range) || scaledLevels(z, n, zmin, zmax, lo, 255.0 / range, out) != 0)
+    for (int k = 0; k < n; ++k) out[k] = exactLevel(z[k], lo, range);
 }
 
 }  // namespace
@@ -75,8 +103,10 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
 
   const std::uint32_t padding = stride - 3u * static_cast<std::uint32_t>(cols);
   GridRows rowsOf(grid);
-  // Pixels go in pieces that fit the writer's room.
-  constexpr int kPiece = static_cast<int>(ExportWriter::kMaxPiece / 3);
+  // Pixels go in pieces that fit the writer's room, one byte spare: each
+  // pixel is one 4-byte store of its level three times, the fourth byte
+  // overwritten by the next pixel.
+  constexpr int kPiece = static_cast<int>((ExportWriter::kMaxPiece - 1) / 3);
   unsigned char greys[kPiece];
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
@@ -85,12 +115,12 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
     for (int j0 = 0; j0 < cols; j0 += kPiece) {
       const int n = std::min(cols - j0, kPiece);
       greyLevels(row + j0, n, grid.zmin, grid.zmax, greys);
-      o = out.room(3 * static_cast<size_t>(n));
+      o = out.room(3 * static_cast<size_t>(n) + 1);
       for (int k = 0; k < n; ++k) {
-        o[0] = o[1] = o[2] = static_cast<char>(greys[k]);
-        o += 3;
+        const std::uint32_t pixel = greys[k] * 0x010101u;
+        std::memcpy(o + 3 * k, &pixel, 4);
       }
-      out.advance(o);
+      out.advance(o + 3 * n);
     }
     o = out.room(4);
     for (std::uint32_t k = 0; k < padding; ++k) *o++ = 0;
