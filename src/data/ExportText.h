@@ -29,22 +29,26 @@ inline char* putNumber(char* out, double x, const NumberPattern& p) {
   return out + formatNumberTo(out, x, p);
 }
 
-// The point exports: row after row, `put(o, y, j, z)` writes the piece of
-// each valid height z of column j at o (room for 512 bytes) and returns its
-// end; y is the row's position in pattern `p`, formatted once per row, for
-// copyNumberText.
-template <typename Put>
+// The point exports: row after row, `lineStart(o, y)` writes at o what
+// every line of the row starts with (at most 128 bytes) and returns its end,
+// y being the row's position in pattern `p`; then `put(o, start, j, z)` writes
+// the piece of each valid height z of column j at o (room for 512 bytes) and
+// returns its end, `start` being that line start, in a buffer copyText may
+// read 64 bytes beyond.
+template <typename LineStart, typename Put>
 void writeValidHeights(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
-                       const NumberPattern& p, Put put) {
+                       const NumberPattern& p, LineStart lineStart, Put put) {
   constexpr size_t kPiece = 512;
   const int rows = grid.gridrows;
   const int cols = grid.columns();
   char y[64] = {};
+  char start[192] = {};
   GridRows rowsOf(grid);
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
     const std::string_view yText(y, static_cast<size_t>(formatNumberTo(y, i * grid.gridyres, p)));
+    const std::string_view startText(start, static_cast<size_t>(lineStart(start, yText) - start));
     const float* heights = rowsOf.row(i);
     // The room is asked for once every few points, and the pointer kept here
     // rather than in the writer, where every byte written would make the
@@ -59,7 +63,7 @@ void writeValidHeights(const HeightGrid& grid, ExportWriter& out, const RowHooks
         o = out.room(ExportWriter::kMaxPiece);
         last = o + ExportWriter::kMaxPiece - kPiece;
       }
-      o = put(o, yText, j, z);
+      o = put(o, startText, j, z);
     }
     out.advance(o);
   }

@@ -84,12 +84,18 @@ inline double rounded(double v, Precision p) {
   return p == Precision::Single ? static_cast<double>(static_cast<float>(v)) : v;
 }
 
-// X(j) of every column of the grid.
+// X(j) of every column of the grid, each followed by `after` (at most 64 bytes).
 inline FormattedNumbers columnPositions(const HeightGrid& grid, const NumberPattern& p,
-                                        Precision precision = Precision::Double) {
+                                        Precision precision = Precision::Double,
+                                        std::string_view after = {}) {
   FormattedNumbers x;
   x.clear();
-  for (int j = 0; j < grid.columns(); ++j) x.add(rounded(j * grid.gridxres, precision), p);
+  for (int j = 0; j < grid.columns(); ++j)
+    x.add([&](char* o) {
+      o += formatNumberTo(o, rounded(j * grid.gridxres, precision), p);
+      std::memcpy(o, after.data(), after.size());
+      return o + after.size();
+    });
   return x;
 }
 
