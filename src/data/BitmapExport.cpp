@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "data/ByteOrder.h"
-#include "data/GridRows.h"
 
 namespace qv {
 
@@ -102,22 +102,32 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
   out.advance(o);
 
   const std::uint32_t padding = stride - 3u * static_cast<std::uint32_t>(cols);
-  GridRows rowsOf(grid);
+  // Rows go in bands: the levels of each column's stretch of the band are
+  // worked out where the grid keeps the heights, side by side, and each row
+  // then gathers its levels from the band (a quarter of the bytes a copy of
+  // the heights into rows would move).
+  constexpr int kBand = 64;
+  std::vector<unsigned char> band(static_cast<size_t>(cols) * kBand);
   // Pixels go in pieces that fit the writer's room, one byte spare: each
   // pixel is one 4-byte store of its level three times, the fourth byte
   // overwritten by the next pixel.
   constexpr int kPiece = static_cast<int>((ExportWriter::kMaxPiece - 1) / 3);
-  unsigned char greys[kPiece];
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
-    const float* row = rowsOf.row(i);
+    const int inBand = i % kBand;
+    if (inBand == 0) {
+      const int n = std::min(kBand, rows - i);
+      const float* column = grid.z.data() + i;  // column 0, row i
+      for (int j = 0; j < cols; ++j, column += rows)
+        greyLevels(column, n, grid.zmin, grid.zmax, band.data() + static_cast<size_t>(j) * kBand);
+    }
+    const unsigned char* levels = band.data() + inBand;
     for (int j0 = 0; j0 < cols; j0 += kPiece) {
       const int n = std::min(cols - j0, kPiece);
-      greyLevels(row + j0, n, grid.zmin, grid.zmax, greys);
       o = out.room(3 * static_cast<size_t>(n) + 1);
       for (int k = 0; k < n; ++k) {
-        const std::uint32_t pixel = greys[k] * 0x010101u;
+        const std::uint32_t pixel = levels[static_cast<size_t>(j0 + k) * kBand] * 0x010101u;
         std::memcpy(o + 3 * k, &pixel, 4);
       }
       out.advance(o + 3 * n);

@@ -106,7 +106,8 @@ inline int formatNumberTo(char* buf, double x, const NumberPattern& p) {
   const std::uint32_t word = hi | static_cast<std::uint32_t>(lo) << 16;
   static_assert(std::endian::native == std::endian::little);
   const std::uint32_t notZero = word ^ 0x30303030u;  // a zero byte for each '0'
-  const int significant = notZero == 0 ? 0 : 4 - std::countl_zero(notZero) / 8;
+  const int significant =
+      notZero == 0 ? 0 : 4 - static_cast<int>(static_cast<unsigned>(std::countl_zero(notZero)) >> 3);
   const int decimals = significant > p.minDecimals ? significant : p.minDecimals;
   if (intPart < 10 && p.minIntDigits <= 1) {
     // The usual height: one digit or none, written in place.
