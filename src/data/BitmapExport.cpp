@@ -32,40 +32,56 @@ unsigned char exactLevel(float z, double lo, double range) {
   return z > kInvalidHeight ? 0 : static_cast<unsigned char>(static_cast<int>(c + 0.5));
 }
 
-// The levels of `n` heights with a multiplication by scale = 255 / (zmax -
-// zmin) for the division, several heights at a time: an invalid height or
-// NaN becomes zmin, black like them, and heights are clamped to zmin ... zmax
-// before the arithmetic rather than g after it (g only grows with z, and is 0
-// at zmin and 255 within an ulp at zmax, so the levels are the same). Returns
-// nonzero when a height lies within 1e-9 of a rounding edge: g + 0.5 that
-// close to an integer. Kept out of line: inlined, the compiler sees that lo
-// is zmin widened and moves the widening into the clamp's branches, and then
-// takes the heights one at a time.
-[[gnu::noinline]] int scaledLevels(const float* z, int n, float zmin, float zmax, double lo,
-                                   double scale, unsigned char* out) {
+// g in single precision, with a multiplication by scale = 255 / (zmax - zmin)
+// for the division: an invalid height or NaN becomes zmin, black like them,
+// and heights are clamped to zmin ... zmax before the arithmetic rather than
+// g after it (g only grows with z, and is 0 at zmin and 255 within 1e-4 at
+// zmax, so the levels are the same).
+inline float scaledHeight(float z, float zmin, float zmax, float scale) {
+  const float valid = z <= kInvalidHeight ? z : zmin;
+  return (std::min(std::max(valid, zmin), zmax) - zmin) * scale;
+}
+
+// Nonzero when g + 0.5 lies within 2e-4 of an integer: a rounding edge.
+inline int nearEdge(float g) {
+  return static_cast<int>(g + (0.5f + 2e-4f)) - static_cast<int>(g + (0.5f - 2e-4f));
+}
+
+// The levels of `n` heights from scaledHeight, four at a time; returns
+// nonzero when one of them is near a rounding edge. Kept out of line:
+// inlined, the compiler moves parts of the arithmetic into the clamp's
+// branches and then takes the heights one at a time.
+[[gnu::noinline]] int scaledLevels(const float* z, int n, float zmin, float zmax, float scale,
+                                   unsigned char* out) {
   int edges = 0;
   for (int k = 0; k < n; ++k) {
-    const float valid = z[k] <= kInvalidHeight ? z[k] : zmin;
-    const double g = (static_cast<double>(std::min(std::max(valid, zmin), zmax)) - lo) * scale;
-    edges |= static_cast<int>(g + (0.5 + 1e-9)) - static_cast<int>(g + (0.5 - 1e-9));
-    out[k] = static_cast<unsigned char>(static_cast<int>(g + 0.5));
+    const float g = scaledHeight(z[k], zmin, zmax, scale);
+    edges |= nearEdge(g);
+    out[k] = static_cast<unsigned char>(static_cast<int>(g + 0.5f));
   }
   return edges;
 }
 
 // The grey levels of `n` heights at `z` into `out`, as exactLevel gives them.
-// The multiplication and the division differ by a few units in the last
-// place (under 1e-12 for g up to 256), so wherever g + 0.5 lies further than
-// 1e-9 from an integer both round to the same level; a piece with a height
-// closer than that to a rounding edge is worked out again the exact way.
+// Single precision errs by under 5e-5 where g is up to 256 (three roundings
+// of 6e-8 each; the range is kept wide enough that no subnormal or infinite
+// number comes up) and g + 0.5 by another 1.5e-5, so wherever g + 0.5 lies
+// further than 2e-4 from an integer both round to the same level; the heights
+// closer than that to a rounding edge are worked out again the exact way.
 void greyLevels(const float* z, int n, float zmin, float zmax, unsigned char* out) {
   if (!(zmax > zmin)) {
     std::fill(out, out + n, 0);
     return;
   }
   const double lo = zmin, range = static_cast<double>(zmax) - zmin;
-  if (!std::isfinite(range) || scaledLevels(z, n, zmin, zmax, lo, 255.0 / range, out) != 0)
+  if (!(range >= 1e-30 && std::isfinite(zmax - zmin))) {
     for (int k = 0; k < n; ++k) out[k] = exactLevel(z[k], lo, range);
+    return;
+  }
+  const auto scale = static_cast<float>(255.0 / range);
+  if (scaledLevels(z, n, zmin, zmax, scale, out) != 0)
+    for (int k = 0; k < n; ++k)
+      if (nearEdge(scaledHeight(z[k], zmin, zmax, scale))) out[k] = exactLevel(z[k], lo, range);
 }
 
 }  // namespace
@@ -107,6 +123,7 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
   // then gathers its levels from the band (a quarter of the bytes a copy of
   // the heights into rows would move).
   constexpr int kBand = 64;
+  constexpr int kAhead = 4;
   std::vector<unsigned char> band(static_cast<size_t>(cols) * kBand);
   // Pixels go in pieces that fit the writer's room, one byte spare: each
   // pixel is one 4-byte store of its level three times, the fourth byte
@@ -119,8 +136,13 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
     if (inBand == 0) {
       const int n = std::min(kBand, rows - i);
       const float* column = grid.z.data() + i;  // column 0, row i
-      for (int j = 0; j < cols; ++j, column += rows)
+      for (int j = 0; j < cols; ++j, column += rows) {
+        // The stretch a few columns on is asked for early: columns lie far apart.
+        if (j + kAhead < cols)
+          for (int r = 0; r < n; r += 16)
+            __builtin_prefetch(column + kAhead * static_cast<size_t>(rows) + r);
         greyLevels(column, n, grid.zmin, grid.zmax, band.data() + static_cast<size_t>(j) * kBand);
+      }
     }
     const unsigned char* levels = band.data() + inBand;
     for (int j0 = 0; j0 < cols; j0 += kPiece) {

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-#include <string_view>
 #include <vector>
 
 #include "data/HeightGrid.h"

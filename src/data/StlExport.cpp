@@ -27,8 +27,7 @@ void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
                   const FormattedNumbers::View lower = lowerRow.points.view();
                   const FormattedNumbers::View upper = upperRow.points.view();
                   for (int j = 1; j < cols; ++j) {
-                    if (!cellValid(lowerRow.measured.data(), upperRow.measured.data(), j))
-                      continue;
+                    if (!cellValid(lowerRow.measured.data(), upperRow.measured.data(), j)) continue;
                     const auto a = static_cast<size_t>(j);
                     char* o = out.room(ExportWriter::kMaxPiece);
                     // Both facets split the cell along the diagonal from (j, i-1) to (j-1, i).

@@ -3,8 +3,8 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -98,8 +98,8 @@ inline int formatNumberTo(char* buf, double x, const NumberPattern& p) {
   const std::uint32_t intPart = units / kScaleInt[p.maxDecimals];
   // The decimals as four digits, zeros after the pattern's last one, as one
   // little-endian word: its high bytes are the last digits.
-  const std::uint32_t dec = (units - intPart * kScaleInt[p.maxDecimals]) *
-                            kScaleInt[4 - p.maxDecimals];
+  const std::uint32_t dec =
+      (units - intPart * kScaleInt[p.maxDecimals]) * kScaleInt[4 - p.maxDecimals];
   std::uint16_t hi, lo;
   std::memcpy(&hi, number_text::kDigitPairs + 2 * (dec / 100), 2);
   std::memcpy(&lo, number_text::kDigitPairs + 2 * (dec % 100), 2);
@@ -107,7 +107,8 @@ inline int formatNumberTo(char* buf, double x, const NumberPattern& p) {
   static_assert(std::endian::native == std::endian::little);
   const std::uint32_t notZero = word ^ 0x30303030u;  // a zero byte for each '0'
   const int significant =
-      notZero == 0 ? 0 : 4 - static_cast<int>(static_cast<unsigned>(std::countl_zero(notZero)) >> 3);
+      notZero == 0 ? 0
+                   : 4 - static_cast<int>(static_cast<unsigned>(std::countl_zero(notZero)) >> 3);
   const int decimals = significant > p.minDecimals ? significant : p.minDecimals;
   if (intPart < 10 && p.minIntDigits <= 1) {
     // The usual height: one digit or none, written in place.

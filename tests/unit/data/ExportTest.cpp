@@ -167,9 +167,9 @@ int plainGreyLevel(float z, float zmin, float zmax) {
 // The bitmap works its levels out faster than that; heights on and beside
 // every rounding edge, inside and outside zmin ... zmax, get the same level.
 TEST(Export, GreyLevelsFollowTheRuleAtEveryRoundingEdge) {
-  const std::pair<float, float> ranges[] = {{0, 1},         {0, 2},      {-0.3f, 0.5f},
-                                            {0, 255},       {0, 0.7f},   {-8000, 8000},
-                                            {0.1f, 0.1001f}, {-1e-30f, 1e-30f}, {1e30f, 3e38f}};
+  const std::pair<float, float> ranges[] = {
+      {0, 1},        {0, 2},          {-0.3f, 0.5f},     {0, 255},      {0, 0.7f},
+      {-8000, 8000}, {0.1f, 0.1001f}, {-1e-30f, 1e-30f}, {1e30f, 3e38f}};
   for (const auto& [zmin, zmax] : ranges)
     for (int k = -2; k <= 257; ++k) {
       // The height where g is k + 0.5, and the floats around it.
