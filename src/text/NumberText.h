@@ -83,14 +83,14 @@ inline int formatNumberTo(char* buf, double x, const NumberPattern& p) {
   const double prod = a * scale;
   // Rounds to fewer than 10^8 units (NaN fails the comparison).
   if (!(prod < 99999999.5)) return number_text::formatLong(buf, x, p);
-  // prod is not negative: the conversion is its floor; below 2^52 its fraction
-  // is exact. prod lies within half an ulp of a * 10^d, so only an exact half
-  // needs the sign of the difference (a product just below an integer has no
-  // fraction and stays at that integer).
-  const auto whole = static_cast<std::uint32_t>(static_cast<std::int32_t>(prod));
-  const double frac = prod - static_cast<double>(whole);
-  std::uint32_t units = whole + (frac > 0.5 ? 1u : 0u);
-  if (frac == 0.5 && std::fma(a, scale, -prod) >= 0.0) ++units;
+  // prod + 0.5 is not negative: the conversion is its floor, which rounds
+  // every half up (where the sum rounds, it rounds up to a power of two, which
+  // is where the floor lies anyway). prod lies within half an ulp of a * 10^d,
+  // so only at an exact half does the sign of the difference count (a product
+  // just below an integer has no fraction and stays at it).
+  const double up = prod + 0.5;
+  auto units = static_cast<std::uint32_t>(static_cast<std::int32_t>(up));
+  if (static_cast<double>(units) - 0.5 == prod && std::fma(a, scale, -prod) < 0.0) --units;
 
   int len = 0;
   buf[0] = '-';
