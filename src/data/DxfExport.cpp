@@ -7,17 +7,24 @@ namespace qv {
 
 void writeDxf(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
   const NumberPattern& p = patterns::kUpTo4;
-  const FormattedNumbers x = columnPositions(grid, p);
+  // Each point: "0 POINT 10 Y 20 X 30 z", a line each; everything up to the
+  // X once per row, the X with the line after it once per column.
+  const FormattedNumbers columns = columnPositions(grid, p, Precision::Double, "\r\n30\r\n");
+  const FormattedNumbers::View x = columns.view();
   out.put("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
-  writeValidHeights(grid, out, hooks, p, [&](char* o, std::string_view y, int j, float z) {
-    o = putText(o, "0\r\nPOINT\r\n10\r\n");
-    o = copyText(o, y.data(), y.size());
-    o = putText(o, "\r\n20\r\n");
-    o = x.copy(static_cast<size_t>(j), o);
-    o = putText(o, "\r\n30\r\n");
-    o = putNumber(o, z, p);
-    return putText(o, "\r\n");
-  });
+  writeValidHeights(
+      grid, out, hooks, p,
+      [](char* o, std::string_view y) {
+        o = putText(o, "0\r\nPOINT\r\n10\r\n");
+        o = copyNumberText(o, y);
+        return putText(o, "\r\n20\r\n");
+      },
+      [&](char* o, std::string_view start, int j, float z) {
+        o = copyText(o, start.data(), start.size());
+        o = x.copy(static_cast<size_t>(j), o);
+        o = putNumber(o, z, p);
+        return putText(o, "\r\n");
+      });
   out.put("0\r\nENDSEC\r\n0\r\nEOF\r\n");
 }
 

@@ -29,46 +29,63 @@ inline char* putNumber(char* out, double x, const NumberPattern& p) {
   return out + formatNumberTo(out, x, p);
 }
 
-// The point exports: row after row, `put(o, y, j, z)` writes the piece of
-// each valid height z of column j at o (room for 256 bytes) and returns its
-// end; y is the row's position in pattern `p`, formatted once per row, in a
-// buffer that copyText may read 32 bytes of.
-template <typename Put>
+// The point exports: row after row, `lineStart(o, y)` writes at o what
+// every line of the row starts with (at most 128 bytes) and returns its end,
+// y being the row's position in pattern `p`; then `put(o, start, j, z)` writes
+// the piece of each valid height z of column j at o (room for 512 bytes) and
+// returns its end, `start` being that line start, in a buffer copyText may
+// read 64 bytes beyond.
+template <typename LineStart, typename Put>
 void writeValidHeights(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
-                       const NumberPattern& p, Put put) {
+                       const NumberPattern& p, LineStart lineStart, Put put) {
+  constexpr size_t kPiece = 512;
   const int rows = grid.gridrows;
   const int cols = grid.columns();
   char y[64] = {};
+  char start[192] = {};
   GridRows rowsOf(grid);
   for (int i = 0; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
     const std::string_view yText(y, static_cast<size_t>(formatNumberTo(y, i * grid.gridyres, p)));
+    const std::string_view startText(start, static_cast<size_t>(lineStart(start, yText) - start));
     const float* heights = rowsOf.row(i);
+    // The room is asked for once every few points, and the pointer kept here
+    // rather than in the writer, where every byte written would make the
+    // compiler read it again.
+    char* o = out.room(ExportWriter::kMaxPiece);
+    const char* last = o + ExportWriter::kMaxPiece - kPiece;
     for (int j = 0; j < cols; ++j) {
       const float z = heights[j];
       if (z > kInvalidHeight) continue;
-      out.advance(put(out.room(256), yText, j, z));
+      if (o > last) {
+        out.advance(o);
+        o = out.room(ExportWriter::kMaxPiece);
+        last = o + ExportWriter::kMaxPiece - kPiece;
+      }
+      o = put(o, startText, j, z);
     }
+    out.advance(o);
   }
 }
 
 // The triangle exports: for each row i from the second, `putRow(i, lower,
-// upper)` writes the cells between rows i - 1 (lower) and i (upper), each
-// row's texts formatted once.
-template <typename PutRow>
+// upper)` writes the cells between rows i - 1 (lower) and i (upper). The
+// texts of each row's points are put together once, by `point` (see
+// RowTexts::fill), with the row's position in pattern `p`.
+template <typename Point, typename PutRow>
 void writeRowPairs(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
-                   const NumberPattern& p, Precision precision, PutRow putRow) {
+                   const NumberPattern& p, Precision precision, Point point, PutRow putRow) {
   const int rows = grid.gridrows;
   RowTexts lower;
   RowTexts upper;
   GridRows rowsOf(grid);
-  if (rows > 1) upper.fill(grid, 0, rowsOf.row(0), p, precision);
+  if (rows > 1) upper.fill(grid, 0, rowsOf.row(0), p, precision, point);
   for (int i = 1; i < rows && !out.failed(); ++i) {
     hooks.reportProgress(static_cast<double>(i + 1) / rows);
     hooks.beforeRow(i);
     std::swap(lower, upper);
-    upper.fill(grid, i, rowsOf.row(i), p, precision);
+    upper.fill(grid, i, rowsOf.row(i), p, precision, point);
     putRow(i, lower, upper);
   }
 }

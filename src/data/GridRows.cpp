@@ -23,9 +23,10 @@ void GridRows::fetch(int lo, int hi) {
   count_ = std::min(kBlock + 1, grid_.gridrows - first_);
   const auto rows = static_cast<size_t>(grid_.gridrows);
   const auto cols = static_cast<size_t>(grid_.columns());
-  // In tiles of 16 columns: their stretches of the block stay in the cache
-  // while each row's 16 heights are stored side by side.
-  constexpr size_t kTile = 16;
+  // In tiles of 8 columns: their stretches of the block (65 heights, a
+  // quarter of a kilobyte each) stay in the cache while each row's 8 heights
+  // are stored side by side.
+  constexpr size_t kTile = 8;
   for (size_t j0 = 0; j0 < cols; j0 += kTile) {
     const size_t n = std::min(kTile, cols - j0);
     const float* src = grid_.z.data() + j0 * rows + static_cast<size_t>(first_);

@@ -25,7 +25,7 @@ class GridRows {
   void fetch(int lo, int hi);
   const float* at(int i) const;
 
-  static constexpr int kBlock = 32;
+  static constexpr int kBlock = 64;
   const HeightGrid& grid_;
   std::vector<float> buf_;
   int first_ = 0;  // the block holds rows first_ ... first_ + count_ - 1

@@ -6,47 +6,63 @@
 namespace qv {
 
 void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
+  const NumberPattern& p = patterns::kUpTo4;
   const int cols = grid.columns();
-  const FormattedNumbers x = columnPositions(grid, patterns::kUpTo4);
+  const FormattedNumbers columns = columnPositions(grid, p);
+  const FormattedNumbers::View x = columns.view();
   out.put("Object1\r\n");
 
-  // Vertex (a, b): X(a), Y(b), z(a, b), with b either this row or the one below.
-  auto vertex = [&](char* o, int a, const RowTexts& r) {
+  // Vertex (a, b): X(a), Y(b), z(a, b), with b either this row or the one
+  // below; the leading blank of each line is the separator before its first
+  // vertex.
+  auto vertex = [&](char* o, std::string_view y, int a, float z) {
     *o++ = ' ';
     o = x.copy(static_cast<size_t>(a), o);
     *o++ = ' ';
-    o = r.copyY(o);
+    o = copyNumberText(o, y);
     *o++ = ' ';
-    return r.z.copy(static_cast<size_t>(a), o);
+    return putNumber(o, z, p);
   };
-  writeRowPairs(grid, out, hooks, patterns::kUpTo4, Precision::Double,
-                [&](int i, const RowTexts& lower, const RowTexts& upper) {
+  // Two triangles take at most 6 vertices of 3 texts of 64 bytes and blanks.
+  constexpr size_t kCell = 1280;
+  writeRowPairs(grid, out, hooks, p, Precision::Double, vertex,
+                [&](int i, const RowTexts& lowerRow, const RowTexts& upperRow) {
+                  const FormattedNumbers::View lower = lowerRow.points.view();
+                  const FormattedNumbers::View upper = upperRow.points.view();
+                  const unsigned char* lowerMeasured = lowerRow.measured.data();
+                  const unsigned char* upperMeasured = upperRow.measured.data();
                   bool flag = (i % 2) == 1;
+                  char* o = out.room(ExportWriter::kMaxPiece);
+                  const char* last = o + ExportWriter::kMaxPiece - kCell;
                   for (int j = 1; j < cols; ++j) {
-                    if (!grid.cellValid(j, i)) continue;
-                    char* o = out.room(2048);
-                    // The leading blank of each line is the separator before its first vertex.
+                    if (!cellValid(lowerMeasured, upperMeasured, j)) continue;
+                    if (o > last) {
+                      out.advance(o);
+                      o = out.room(ExportWriter::kMaxPiece);
+                      last = o + ExportWriter::kMaxPiece - kCell;
+                    }
+                    const auto a = static_cast<size_t>(j);
                     if (flag) {
-                      o = vertex(o, j, upper);
-                      o = vertex(o, j, lower);
-                      o = vertex(o, j - 1, upper);
+                      o = upper.copy(a, o);
+                      o = lower.copy(a, o);
+                      o = upper.copy(a - 1, o);
                       o = putText(o, "\r\n");
-                      o = vertex(o, j - 1, lower);
-                      o = vertex(o, j, lower);
-                      o = vertex(o, j - 1, upper);
+                      o = lower.copy(a - 1, o);
+                      o = lower.copy(a, o);
+                      o = upper.copy(a - 1, o);
                     } else {
-                      o = vertex(o, j, upper);
-                      o = vertex(o, j, lower);
-                      o = vertex(o, j - 1, lower);
+                      o = upper.copy(a, o);
+                      o = lower.copy(a, o);
+                      o = lower.copy(a - 1, o);
                       o = putText(o, "\r\n");
-                      o = vertex(o, j, upper);
-                      o = vertex(o, j - 1, upper);
-                      o = vertex(o, j - 1, lower);
+                      o = upper.copy(a, o);
+                      o = upper.copy(a - 1, o);
+                      o = lower.copy(a - 1, o);
                     }
                     o = putText(o, "\r\n");
-                    out.advance(o);
                     flag = !flag;
                   }
+                  out.advance(o);
                 });
 }
 

@@ -123,11 +123,7 @@ constexpr double kPow10[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 
                              1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
                              1e22};
 
-// "00" to "99": the digits come two at a time.
-constexpr char kDigitPairs[] =
-    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
-    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
-    "949596979899";
+using number_text::kDigitPairs;
 
 // Writes the digits of `units` (the number times 10^maxDecimals, already
 // rounded) with the pattern's layout.
@@ -163,72 +159,6 @@ int layout(char* buf, bool negative, std::uint64_t units, const NumberPattern& p
     buf[len++] = '.';
     std::memcpy(buf + len, d + intDigits, static_cast<size_t>(decimals));
     len += decimals;
-  }
-  return len;
-}
-
-constexpr std::uint32_t kPow10Int[] = {1, 10, 100, 1000, 10000};
-
-// Writes the integer part `whole` (below 10^8) at buf + len, at least
-// `p.minIntDigits` digits (up to 16), none for zero when decimals follow and
-// the pattern asks for none; returns the new length.
-int putWhole(char* buf, int len, std::uint32_t whole, int decimals, const NumberPattern& p) {
-  // The digits end at digits + 16; 16 bytes are copied from the first.
-  char digits[32];
-  char* const end = digits + 16;
-  char* d = end;
-  if (whole != 0 || decimals == 0) {
-    std::uint32_t w = whole;
-    while (w >= 100) {
-      d -= 2;
-      std::memcpy(d, kDigitPairs + 2 * (w % 100), 2);
-      w /= 100;
-    }
-    if (w >= 10) {
-      d -= 2;
-      std::memcpy(d, kDigitPairs + 2 * w, 2);
-    } else {
-      *--d = static_cast<char>('0' + w);
-    }
-  }
-  while (end - d < p.minIntDigits) *--d = '0';
-  std::memcpy(buf + len, d, 16);
-  len += static_cast<int>(end - d);
-  return len;
-}
-
-// The same text as `layout` for a pattern of at most four decimals and at most
-// 16 integer digits, with `units` below 10^8: the digits come from the pair
-// table without a loop over trailing zeros, all four decimals are written and
-// the length counts what the pattern keeps. Writes up to 1 + 16 + 5 bytes.
-int layoutShort(char* buf, bool negative, std::uint32_t units, const NumberPattern& p) {
-  int len = 0;
-  buf[0] = '-';
-  if (negative && units != 0) len = 1;
-  const std::uint32_t scale = kPow10Int[p.maxDecimals];
-  const std::uint32_t whole = units / scale;
-  // The decimals as four digits, zeros after the pattern's last one.
-  const std::uint32_t frac = (units - whole * scale) * kPow10Int[4 - p.maxDecimals];
-  const int significant = frac == 0 ? 0
-                          : frac % 1000 == 0 ? 1
-                          : frac % 100 == 0 ? 2
-                          : frac % 10 == 0 ? 3
-                                           : 4;
-  const int decimals = std::max(p.minDecimals, significant);
-  if (whole < 10 && p.minIntDigits <= 1) {
-    // The usual height: one digit or none, written in place (a wide copy
-    // from a buffer just written byte by byte would wait on those writes).
-    buf[len] = static_cast<char>('0' + whole);
-    len += whole != 0 || decimals == 0 || p.minIntDigits == 1;
-  } else {
-    len = putWhole(buf, len, whole, decimals, p);
-  }
-  if (decimals > 0) {
-    char* f = buf + len;
-    f[0] = '.';
-    std::memcpy(f + 1, kDigitPairs + 2 * (frac / 100), 2);
-    std::memcpy(f + 3, kDigitPairs + 2 * (frac % 100), 2);
-    len += 1 + decimals;
   }
   return len;
 }
@@ -276,27 +206,54 @@ int slowFormat(char* buf, double x, const NumberPattern& p) {
 
 }  // namespace
 
-int formatNumberTo(char* buf, double x, const NumberPattern& p) {
+namespace number_text {
+
+const char kDigitPairs[201] =
+    "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243444546"
+    "4748495051525354555657585960616263646566676869707172737475767778798081828384858687888990919293"
+    "949596979899";
+
+int putWhole(char* buf, int len, std::uint32_t whole, int decimals, const NumberPattern& p) {
+  // The digits end at digits + 16; 16 bytes are copied from the first.
+  char digits[32];
+  char* const end = digits + 16;
+  char* d = end;
+  if (whole != 0 || decimals == 0) {
+    std::uint32_t w = whole;
+    while (w >= 100) {
+      d -= 2;
+      std::memcpy(d, kDigitPairs + 2 * (w % 100), 2);
+      w /= 100;
+    }
+    if (w >= 10) {
+      d -= 2;
+      std::memcpy(d, kDigitPairs + 2 * w, 2);
+    } else {
+      *--d = static_cast<char>('0' + w);
+    }
+  }
+  while (end - d < p.minIntDigits) *--d = '0';
+  std::memcpy(buf + len, d, 16);
+  len += static_cast<int>(end - d);
+  return len;
+}
+
+int formatLong(char* buf, double x, const NumberPattern& p) {
   if (!std::isfinite(x)) return slowFormat(buf, 0.0, p);
   const double scale = kPow10[p.maxDecimals];
   const double a = std::fabs(x);
   const double prod = a * scale;
   if (prod < 4503599627370496.0) {  // 2^52: the fraction of prod is exact below this
-    // prod + err is exactly a * 10^d; err is at most half an ulp of prod, so
-    // only an exact half needs its sign (a product just below an integer has
-    // no fraction and stays at that integer).
-    const double err = std::fma(a, scale, -prod);
-    // prod is not negative: the conversion is its floor.
+    // As in formatNumberTo: only an exact half needs the sign of the error.
     const auto whole = static_cast<std::uint64_t>(prod);
     const double frac = prod - static_cast<double>(whole);
-    const bool up = frac > 0.5 || (frac == 0.5 && err >= 0.0);
-    const std::uint64_t units = whole + (up ? 1u : 0u);
-    if (units < 100000000u && p.maxDecimals <= 4 && p.minIntDigits <= 16)
-      return layoutShort(buf, std::signbit(x), static_cast<std::uint32_t>(units), p);
-    return layout(buf, std::signbit(x), units, p);
+    const bool up = frac > 0.5 || (frac == 0.5 && std::fma(a, scale, -prod) >= 0.0);
+    return layout(buf, std::signbit(x), whole + (up ? 1u : 0u), p);
   }
   return slowFormat(buf, x, p);
 }
+
+}  // namespace number_text
 
 void appendNumber(std::string& out, double x, const NumberPattern& p) {
   char buf[64];

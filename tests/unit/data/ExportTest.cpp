@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,6 +154,32 @@ TEST(Export, GreyLevelsAreClampedAndAFlatGridIsBlack) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(greyLevel(c.z, c.zmin, c.zmax), c.grey) << c.z << " in " << c.zmin << ".." << c.zmax;
+}
+
+// The grey level's rule worked out the plain way: 255 (z - zmin) / (zmax -
+// zmin), clamped, rounded half up.
+int plainGreyLevel(float z, float zmin, float zmax) {
+  if (z > kInvalidHeight || !(zmax > zmin)) return 0;
+  const double g = 255.0 * (static_cast<double>(z) - zmin) / (static_cast<double>(zmax) - zmin);
+  return static_cast<int>(std::floor((g > 0 ? (g < 255 ? g : 255.0) : 0.0) + 0.5));
+}
+
+// The bitmap works its levels out faster than that; heights on and beside
+// every rounding edge, inside and outside zmin ... zmax, get the same level.
+TEST(Export, GreyLevelsFollowTheRuleAtEveryRoundingEdge) {
+  const std::pair<float, float> ranges[] = {
+      {0, 1},        {0, 2},          {-0.3f, 0.5f},     {0, 255},      {0, 0.7f},
+      {-8000, 8000}, {0.1f, 0.1001f}, {-1e-30f, 1e-30f}, {1e30f, 3e38f}};
+  for (const auto& [zmin, zmax] : ranges)
+    for (int k = -2; k <= 257; ++k) {
+      // The height where g is k + 0.5, and the floats around it.
+      const double range = static_cast<double>(zmax) - zmin;
+      float z = static_cast<float>(zmin + (k + 0.5) * range / 255);
+      for (int step = 0; step < 3; ++step) z = std::nextafter(z, -HUGE_VALF);
+      for (int step = 0; step < 7; ++step, z = std::nextafter(z, HUGE_VALF))
+        ASSERT_EQ(greyLevel(z, zmin, zmax), plainGreyLevel(z, zmin, zmax))
+            << z << " in " << zmin << ".." << zmax;
+    }
 }
 
 TEST(Export, HeightLevelsSpanOneTo65535AndZeroIsNoMeasurement) {

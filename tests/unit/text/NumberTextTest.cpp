@@ -196,7 +196,10 @@ TEST(Patterns, ShortPatternsAgreeWithTheExactExpansion) {
   using namespace patterns;
   const NumberPattern shortPatterns[] = {kFixed4,  kUpTo4,  kFixed2,    kThreeDotOne, kFixed1,
                                          kInteger, kFixed3, {0, 0, 4},  {0, 1, 2},    {5, 0, 3}};
-  std::vector<double> xs = {0.0, -0.0, 1e-300, -1e-300, 9999.99995, 99999999.5, 1e8, 4503599627.37};
+  std::vector<double> xs = {0.0,         -0.0,       1e-300,        -1e-300,        9999.99995,
+                            99999999.5,  1e8,        4503599627.37, 9.99995,        9.5,
+                            0.99995,     9.9999,     99999999.49,   9999999.99995,
+                            5e-5,        4.9999999e-5, 31 * 0.00005 /* x 10^4 + 0.5 rounds to 16 */};
   std::mt19937_64 rng(7);
   std::uniform_real_distribution<double> mag(-7, 9);
   std::uniform_int_distribution<std::int64_t> step(0, 2000000000);
