@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <clocale>
+#include <csignal>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -312,6 +315,39 @@ TEST(Export, AFailureNamesTheFileAndLeavesNothingBehind) {
   EXPECT_FALSE(exportGrid(g, ExportFormat::AsciiTable, dir / "in.doc", {}, error));
   EXPECT_EQ(error.rfind("Could not write " + (dir / "in.doc").string() + ": ", 0), 0u) << error;
   EXPECT_TRUE(std::filesystem::exists(dir / "in.doc" / "keep"));
+  size_t entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);  // no temporary left
+}
+
+// A disk that fills while a block is being written (here: the process's file
+// size limit) fails the export: the old file stays and no temporary is left.
+TEST(Export, ADiskThatFillsPartWayFailsTheExportAndKeepsTheOldFile) {
+  TempFolder dir;
+  HeightGrid g;
+  g.gridxres = g.gridyres = 0.01;
+  g.gridrows = g.gridsamples = 500;
+  g.allocate();
+  for (int i = 0; i < 500; ++i)
+    for (int j = 0; j < 500; ++j) g.at(j, i) = 0.1234f * static_cast<float>((i * 7 + j) % 13);
+  dir.write("old.doc", "kept");
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 2'500'000;  // two blocks and a half of a table of some 5 MB
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::string error;
+  const bool written = exportGrid(g, ExportFormat::AsciiTable, dir / "old.doc", {}, error);
+  setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(error.rfind("Could not write " + (dir / "old.doc").string() + ": ", 0), 0u) << error;
+  EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+  EXPECT_EQ(dir.read("old.doc"), "kept");
   size_t entries = 0;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     (void)e;
