@@ -21,7 +21,8 @@ inline char* putText(char* out, const char (&literal)[N]) {
 }
 
 inline char* putText(char* out, std::string_view text) {
-  std::memcpy(out, text.data(), text.size());
+  // An empty text may have no storage at all.
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
 

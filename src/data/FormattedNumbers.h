@@ -92,7 +92,8 @@ inline FormattedNumbers columnPositions(const HeightGrid& grid, const NumberPatt
   for (int j = 0; j < grid.columns(); ++j)
     x.add([&](char* o) {
       o += formatNumberTo(o, rounded(j * grid.gridxres, precision), p);
-      std::memcpy(o, after.data(), after.size());
+      // An empty text may have no storage at all.
+      if (!after.empty()) std::memcpy(o, after.data(), after.size());
       return o + after.size();
     });
   return x;
