@@ -5,7 +5,7 @@
 
 namespace qv {
 
-void writeDxf(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
+void writeDxf(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks, int lanes) {
   const NumberPattern& p = patterns::kUpTo4;
   // Each point: "0 POINT 10 Y 20 X 30 z", a line each; everything up to the
   // X once per row, the X with the line after it once per column.
@@ -13,13 +13,13 @@ void writeDxf(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
   const FormattedNumbers::View x = columns.view();
   out.put("0\r\nSECTION\r\n2\r\nENTITIES\r\n");
   writeValidHeights(
-      grid, out, hooks, p,
+      grid, out, hooks, p, lanes,
       [](char* o, std::string_view y) {
         o = putText(o, "0\r\nPOINT\r\n10\r\n");
         o = copyNumberText(o, y);
         return putText(o, "\r\n20\r\n");
       },
-      [&](char* o, std::string_view start, int j, float z) {
+      [x, &p](char* o, std::string_view start, int j, float z) {
         o = copyText(o, start.data(), start.size());
         o = x.copy(static_cast<size_t>(j), o);
         o = putNumber(o, z, p);

@@ -63,6 +63,13 @@ void ExportWriter::drain() {
   used_ = 0;
 }
 
+bool ExportWriter::write(std::string_view bytes) {
+  if (used_ > 0) drain();
+  settle();
+  if (!failed_ && !bytes.empty()) failed_ = !file_.write(bytes);
+  return !failed_;
+}
+
 bool ExportWriter::finish() {
   drain();
   stopThread();

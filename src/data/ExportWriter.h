@@ -41,6 +41,10 @@ class ExportWriter {
     std::memcpy(p, s.data(), s.size());
     advance(p + s.size());
   }
+  // Writes `bytes`, made elsewhere, after everything put before them, at once
+  // and on the calling thread; false (the writer has failed) when that fails.
+  // Callers on several threads take turns: one call at a time.
+  bool write(std::string_view bytes);
 
   bool failed() const { return failed_; }
   bool finish();

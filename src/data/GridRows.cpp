@@ -4,8 +4,10 @@
 
 namespace qv {
 
-GridRows::GridRows(const HeightGrid& grid)
-    : grid_(grid), buf_(static_cast<size_t>(kBlock + 1) * static_cast<size_t>(grid.columns())) {}
+GridRows::GridRows(const HeightGrid& grid, int blockRows)
+    : grid_(grid),
+      block_(std::max(1, blockRows)),
+      buf_(static_cast<size_t>(block_ + 1) * static_cast<size_t>(grid.columns())) {}
 
 const float* GridRows::row(int i) {
   fetch(i, i);
@@ -19,12 +21,12 @@ std::pair<const float*, const float*> GridRows::rowPair(int i) {
 
 void GridRows::fetch(int lo, int hi) {
   if (lo >= first_ && hi < first_ + count_) return;
-  first_ = hi >= first_ + count_ ? lo : std::max(0, hi - kBlock);
-  count_ = std::min(kBlock + 1, grid_.gridrows - first_);
+  first_ = hi >= first_ + count_ ? lo : std::max(0, hi - block_);
+  count_ = std::min(block_ + 1, grid_.gridrows - first_);
   const auto rows = static_cast<size_t>(grid_.gridrows);
   const auto cols = static_cast<size_t>(grid_.columns());
-  // In tiles of 8 columns: their stretches of the block (65 heights, a
-  // quarter of a kilobyte each) stay in the cache while each row's 8 heights
+  // In tiles of 8 columns: their stretches of the block (65 heights by
+  // default, a quarter of a kilobyte each) stay in the cache while each row's 8 heights
   // are stored side by side.
   constexpr size_t kTile = 8;
   for (size_t j0 = 0; j0 < cols; j0 += kTile) {

@@ -12,7 +12,8 @@ namespace qv {
 // point; this copies a block of rows at a time, column by column, instead.
 class GridRows {
  public:
-  explicit GridRows(const HeightGrid& grid);
+  // `blockRows`: how many rows one copy brings in (one more for the pairs).
+  explicit GridRows(const HeightGrid& grid, int blockRows = 64);
 
   // The heights of row i, column 0 first, valid until the next call.
   const float* row(int i);
@@ -25,8 +26,8 @@ class GridRows {
   void fetch(int lo, int hi);
   const float* at(int i) const;
 
-  static constexpr int kBlock = 64;
   const HeightGrid& grid_;
+  int block_;
   std::vector<float> buf_;
   int first_ = 0;  // the block holds rows first_ ... first_ + count_ - 1
   int count_ = 0;

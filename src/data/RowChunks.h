@@ -1,0 +1,48 @@
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "data/ExportWriter.h"
+#include "data/RowHooks.h"
+
+namespace qv {
+
+// The text of a chunk of rows, made away from the writer. `room` and
+// `advance` work as the writer's do, with no limit on `n`.
+class TextBlock {
+ public:
+  char* room(size_t n) {
+    if (bytes_.size() - used_ < n) bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
+    return bytes_.data() + used_;
+  }
+  void advance(char* end) { used_ = static_cast<size_t>(end - bytes_.data()); }
+  void clear() { used_ = 0; }
+  std::string_view text() const { return {bytes_.data(), used_}; }
+
+ private:
+  std::vector<char> bytes_;
+  size_t used_ = 0;
+};
+
+// How many threads make the text of an export: two where the machine has two
+// cores or more, one otherwise.
+int textLanes();
+
+// What one lane does with a chunk: appends the text of rows lo ... hi - 1 to
+// the block; `lane` (0 or 1) tells the lanes' own state apart.
+using FormatRows = std::function<void(TextBlock& block, int lane, int lo, int hi)>;
+
+// Writes rows 0 ... rows - 1 in chunks of `chunkRows`. With two lanes the
+// calling thread makes and writes the even chunks and a second thread the odd
+// ones, each making its next chunk while the other writes (so `format` may
+// share only what it reads); the chunks reach `out` in their order all the
+// same. The hooks run on the calling thread, for every row, in order. Stops
+// at the first failed write; an exception thrown by `format` on the second
+// thread is thrown again here.
+void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int rows, int chunkRows, int lanes,
+                    const FormatRows& format);
+
+}  // namespace qv

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "data/AsciiTableExport.h"
+#include "data/DxfExport.h"
+#include "data/RowChunks.h"
+
+namespace qv {
+namespace {
+
+using test::readFile;
+using test::TempFolder;
+
+// Rows 0 ... rows - 1 through writeRowChunks, each as "row i (lane L)": the
+// file and the hooks' calls, or the exception the lanes threw.
+struct ChunkRun {
+  std::string text;
+  std::vector<double> progress;
+  bool written = false;
+};
+
+ChunkRun runChunks(int rows, int chunkRows, int lanes, const FormatRows& format) {
+  TempFolder dir;
+  ChunkRun run;
+  ExportWriter out(dir / "rows.txt");
+  EXPECT_TRUE(out.open());
+  RowHooks hooks;
+  hooks.progress = [&](double f) { run.progress.push_back(f); };
+  writeRowChunks(out, hooks, rows, chunkRows, lanes, format);
+  run.written = out.finish();
+  if (run.written) run.text = readFile(dir / "rows.txt");
+  return run;
+}
+
+void putRows(TextBlock& block, int lo, int hi) {
+  for (int i = lo; i < hi; ++i) {
+    const std::string line = "row " + std::to_string(i) + "\n";
+    char* o = block.room(line.size());
+    line.copy(o, line.size());
+    block.advance(o + line.size());
+  }
+}
+
+// Every row once, in order, whatever the lanes and the chunks; the progress
+// goes up row by row on the calling thread.
+TEST(RowChunks, WritesEveryRowInOrderWithOneLaneOrTwo) {
+  struct Case {
+    int rows, chunkRows, lanes;
+  };
+  const Case cases[] = {{1, 4, 2}, {7, 1, 2}, {10, 3, 2}, {12, 3, 2}, {100, 7, 2}, {10, 3, 1}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.rows) + " rows in chunks of " +
+                             std::to_string(c.chunkRows) + ", " + std::to_string(c.lanes) +
+                             " lanes";
+    std::string expected;
+    for (int i = 0; i < c.rows; ++i) expected += "row " + std::to_string(i) + "\n";
+    const ChunkRun run = runChunks(c.rows, c.chunkRows, c.lanes,
+                                   [](TextBlock& b, int, int lo, int hi) { putRows(b, lo, hi); });
+    ASSERT_TRUE(run.written) << name;
+    EXPECT_EQ(run.text, expected) << name;
+    ASSERT_EQ(run.progress.size(), static_cast<size_t>(c.rows)) << name;
+    for (int i = 0; i < c.rows; ++i)
+      EXPECT_DOUBLE_EQ(run.progress[static_cast<size_t>(i)], (i + 1.0) / c.rows) << name;
+  }
+}
+
+// A lane that throws stops both (no hang, no abandoned thread) and the
+// exception reaches the caller, whichever lane threw it.
+TEST(RowChunks, AnExceptionInEitherLaneReachesTheCaller) {
+  for (const int badChunk : {0, 1, 4, 5}) {
+    EXPECT_THROW(runChunks(40, 4, 2,
+                           [&](TextBlock& b, int, int lo, int hi) {
+                             if (lo == 4 * badChunk) throw std::runtime_error("bad row");
+                             putRows(b, lo, hi);
+                           }),
+                 std::runtime_error)
+        << "chunk " << badChunk;
+  }
+}
+
+// The point exports give the same bytes on one lane and on two, on a grid of
+// many chunks with points missing here and there.
+TEST(RowChunks, PointExportsAreTheSameOnOneLaneAndOnTwo) {
+  HeightGrid g;
+  g.gridxres = 0.01;
+  g.gridyres = 0.02;
+  g.gridrows = 230;
+  g.gridsamples = 700;  // some 46 rows a chunk: five chunks
+  g.allocate();
+  for (int i = 0; i < g.gridrows; ++i)
+    for (int j = 0; j < g.columns(); ++j)
+      g.at(j, i) = (i * 31 + j * 17) % 97 == 0 ? 10000.0f
+                                                : 0.0173f * static_cast<float>((i * 7 + j) % 29) - 0.2f;
+  using Writer = void (*)(const HeightGrid&, ExportWriter&, const RowHooks&, int);
+  const std::pair<const char*, Writer> writers[] = {{"table", writeAsciiTable}, {"dxf", writeDxf}};
+  for (const auto& [name, write] : writers) {
+    TempFolder dir;
+    std::string texts[2];
+    for (int lanes = 1; lanes <= 2; ++lanes) {
+      ExportWriter out(dir / name);
+      ASSERT_TRUE(out.open());
+      write(g, out, {}, lanes);
+      ASSERT_TRUE(out.finish()) << name;
+      texts[lanes - 1] = readFile(dir / name);
+    }
+    EXPECT_GT(texts[0].size(), 1000000u) << name;
+    EXPECT_TRUE(texts[0] == texts[1]) << name << ": the files differ";
+  }
+}
+
+}  // namespace
+}  // namespace qv
