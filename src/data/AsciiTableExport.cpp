@@ -6,22 +6,15 @@
 namespace qv {
 
 void writeAsciiTable(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks, int lanes) {
-  const NumberPattern& p = patterns::kUpTo4;
   // Each line: "Y X z"; "Y " once per row, "X " once per column.
-  const FormattedNumbers columns = columnPositions(grid, p, Precision::Double, " ");
-  const FormattedNumbers::View x = columns.view();
-  writeValidHeights(
-      grid, out, hooks, p, lanes,
+  const FormattedNumbers columns = columnPositions(grid, patterns::kUpTo4, Precision::Double, " ");
+  writeValidHeights<patterns::kUpTo4>(
+      grid, out, hooks, lanes,
       [](char* o, std::string_view y) {
         o = copyNumberText(o, y);
         return putText(o, " ");
       },
-      [x, &p](char* o, std::string_view start, int j, float z) {
-        o = copyText(o, start.data(), start.size());
-        o = x.copy(static_cast<size_t>(j), o);
-        o = putNumber(o, z, p);
-        return putText(o, "\r\n");
-      });
+      columns);
 }
 
 }  // namespace qv

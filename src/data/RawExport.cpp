@@ -5,7 +5,7 @@
 
 namespace qv {
 
-void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
+void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks, int lanes) {
   const NumberPattern& p = patterns::kUpTo4;
   const int cols = grid.columns();
   const FormattedNumbers columns = columnPositions(grid, p);
@@ -25,20 +25,20 @@ void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
   };
   // Two triangles take at most 6 vertices of 3 texts of 64 bytes and blanks.
   constexpr size_t kCell = 1280;
-  writeRowPairs(grid, out, hooks, p, Precision::Double, vertex,
-                [&](int i, const RowTexts& lowerRow, const RowTexts& upperRow) {
+  writeRowPairs(grid, out, hooks, p, Precision::Double, lanes, vertex,
+                [&](TextBlock& block, int i, const RowTexts& lowerRow, const RowTexts& upperRow) {
                   const FormattedNumbers::View lower = lowerRow.points.view();
                   const FormattedNumbers::View upper = upperRow.points.view();
                   const unsigned char* lowerMeasured = lowerRow.measured.data();
                   const unsigned char* upperMeasured = upperRow.measured.data();
                   bool flag = (i % 2) == 1;
-                  char* o = out.room(ExportWriter::kMaxPiece);
+                  char* o = block.room(ExportWriter::kMaxPiece);
                   const char* last = o + ExportWriter::kMaxPiece - kCell;
                   for (int j = 1; j < cols; ++j) {
                     if (!cellValid(lowerMeasured, upperMeasured, j)) continue;
                     if (o > last) {
-                      out.advance(o);
-                      o = out.room(ExportWriter::kMaxPiece);
+                      block.advance(o);
+                      o = block.room(ExportWriter::kMaxPiece);
                       last = o + ExportWriter::kMaxPiece - kCell;
                     }
                     const auto a = static_cast<size_t>(j);
@@ -62,7 +62,7 @@ void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
                     o = putText(o, "\r\n");
                     flag = !flag;
                   }
-                  out.advance(o);
+                  block.advance(o);
                 });
 }
 

@@ -10,18 +10,27 @@ namespace qv {
 namespace {
 
 struct Chunks {
+  int first;
   int rows;
   int chunkRows;
-  int count() const { return (rows + chunkRows - 1) / chunkRows; }
-  int lo(int k) const { return k * chunkRows; }
-  int hi(int k) const { return std::min(rows, (k + 1) * chunkRows); }
+  int count() const { return rows > first ? (rows - first + chunkRows - 1) / chunkRows : 0; }
+  int lo(int k) const { return first + k * chunkRows; }
+  int hi(int k) const { return std::min(rows, first + (k + 1) * chunkRows); }
 };
 
-// Whose chunk is written next. A lane waits for its chunk's turn, writes it
-// and passes the turn on; a failed write, a lane's exception or the calling
-// thread leaving early stops both lanes.
+// Which chunk a lane makes next, and whose chunk is written next. A lane
+// takes the next chunk no lane has taken (so that a lane whose core is busier
+// takes fewer), makes it, waits for its turn, writes it and passes the turn
+// on; a failed write, a lane's exception or the calling thread leaving early
+// stops both lanes.
 class Turns {
  public:
+  explicit Turns(int count) : count_(count) {}
+  // The chunk to make, or the chunk count once all are taken or the lanes stopped.
+  int take() {
+    std::lock_guard lock(mutex_);
+    return stopped_ ? count_ : taken_ < count_ ? taken_++ : count_;
+  }
   // False once the lanes have stopped.
   bool waitFor(int chunk) {
     std::unique_lock lock(mutex_);
@@ -52,6 +61,8 @@ class Turns {
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
+  const int count_;
+  int taken_ = 0;
   int next_ = 0;
   bool stopped_ = false;
   std::exception_ptr failure_;
@@ -59,11 +70,13 @@ class Turns {
 
 }  // namespace
 
-int textLanes() { return std::thread::hardware_concurrency() >= 2 ? 2 : 1; }
+int textLanes() {
+  return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
+}
 
-void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int rows, int chunkRows, int lanes,
-                    const FormatRows& format) {
-  const Chunks chunks{rows, std::max(1, chunkRows)};
+void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int first, int rows, int chunkRows,
+                    int lanes, const FormatRows& format) {
+  const Chunks chunks{first, rows, std::max(1, chunkRows)};
   const int count = chunks.count();
   auto announce = [&](int k) {
     for (int i = chunks.lo(k); i < chunks.hi(k); ++i) {
@@ -82,11 +95,11 @@ void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int rows, int chun
     return;
   }
 
-  Turns turns;
+  Turns turns(count);
   std::thread second([&] {
     TextBlock block;
     try {
-      for (int k = 1; k < count; k += 2) {
+      for (int k = turns.take(); k < count; k = turns.take()) {
         block.clear();
         format(block, 1, chunks.lo(k), chunks.hi(k));
         if (!turns.waitFor(k)) return;
@@ -106,21 +119,24 @@ void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int rows, int chun
     }
   } joiner{turns, second};
 
+  // The rows of every chunk up to the one this thread makes are announced
+  // before it makes it, those of the second thread's chunks among them.
+  int announced = 0;
   TextBlock block;
-  for (int k = 0; k < count; k += 2) {
-    announce(k);
+  for (int k = turns.take(); k < count; k = turns.take()) {
+    while (announced <= k) announce(announced++);
     block.clear();
     format(block, 0, chunks.lo(k), chunks.hi(k));
     if (!turns.waitFor(k)) break;
     turns.pass(k, out.write(block.text()));
-    // The second thread's chunk is written next.
-    if (k + 1 < count) announce(k + 1);
   }
-  // Everything written (or stopped): wait for the last chunk's turn to pass.
-  turns.waitFor(count);
+  // Every chunk taken: wait until the last one is written (or the lanes stop).
+  const bool written = turns.waitFor(count);
   turns.stop();
   second.join();
   if (const auto failure = turns.failure()) std::rethrow_exception(failure);
+  if (written)
+    while (announced < count) announce(announced++);
 }
 
 }  // namespace qv

@@ -35,14 +35,22 @@ int textLanes();
 // the block; `lane` (0 or 1) tells the lanes' own state apart.
 using FormatRows = std::function<void(TextBlock& block, int lane, int lo, int hi)>;
 
-// Writes rows 0 ... rows - 1 in chunks of `chunkRows`. With two lanes the
-// calling thread makes and writes the even chunks and a second thread the odd
-// ones, each making its next chunk while the other writes (so `format` may
-// share only what it reads); the chunks reach `out` in their order all the
-// same. The hooks run on the calling thread, for every row, in order. Stops
-// at the first failed write; an exception thrown by `format` on the second
-// thread is thrown again here.
-void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int rows, int chunkRows, int lanes,
-                    const FormatRows& format);
+// Writes rows first ... rows - 1 in chunks of `chunkRows`. With two lanes the
+// calling thread and a second one each take the next chunk nobody has taken,
+// make its text and write it when its turn comes, so that one makes a chunk
+// while the other writes (`format` may share only what it reads); the chunks
+// reach `out` in their order all the same. The hooks run on the calling
+// thread for every row, in order, with (row + 1) / rows as the progress.
+// Stops at the first failed write; an exception thrown by `format` on the
+// second thread is thrown again here.
+void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int first, int rows, int chunkRows,
+                    int lanes, const FormatRows& format);
+
+// Rows a chunk of a grid of `columns` columns: some 32,000 points, so that a
+// chunk's text stays in the cache for its write and the lanes meet only a
+// few hundred times on a large grid.
+inline int chunkRowsFor(int columns) {
+  return std::clamp((1 << 15) / std::max(1, columns), 1, 64);
+}
 
 }  // namespace qv

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
+void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks, int lanes) {
   const NumberPattern& p = patterns::kUpTo12;
   const int cols = grid.columns();
   const FormattedNumbers columns = columnPositions(grid, p, Precision::Single);
@@ -22,14 +22,14 @@ void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
     o = putNumber(o, z, p);
     return putText(o, "\r\n");
   };
-  writeRowPairs(grid, out, hooks, p, Precision::Single, vertex,
-                [&](int, const RowTexts& lowerRow, const RowTexts& upperRow) {
+  writeRowPairs(grid, out, hooks, p, Precision::Single, lanes, vertex,
+                [&](TextBlock& block, int, const RowTexts& lowerRow, const RowTexts& upperRow) {
                   const FormattedNumbers::View lower = lowerRow.points.view();
                   const FormattedNumbers::View upper = upperRow.points.view();
                   for (int j = 1; j < cols; ++j) {
                     if (!cellValid(lowerRow.measured.data(), upperRow.measured.data(), j)) continue;
                     const auto a = static_cast<size_t>(j);
-                    char* o = out.room(ExportWriter::kMaxPiece);
+                    char* o = block.room(ExportWriter::kMaxPiece);
                     // Both facets split the cell along the diagonal from (j, i-1) to (j-1, i).
                     o = putText(o, "facet normal 0.0 0.0 0.0\r\n outer loop\r\n");
                     o = upper.copy(a, o);
@@ -41,7 +41,7 @@ void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
                     o = upper.copy(a - 1, o);
                     o = lower.copy(a, o);
                     o = putText(o, " endloop\r\nendfacet\r\n");
-                    out.advance(o);
+                    block.advance(o);
                   }
                 });
   out.put("endsolid\r\n");

@@ -8,7 +8,9 @@
 #include "TempFolder.h"
 #include "data/AsciiTableExport.h"
 #include "data/DxfExport.h"
+#include "data/RawExport.h"
 #include "data/RowChunks.h"
+#include "data/StlExport.h"
 
 namespace qv {
 namespace {
@@ -24,14 +26,14 @@ struct ChunkRun {
   bool written = false;
 };
 
-ChunkRun runChunks(int rows, int chunkRows, int lanes, const FormatRows& format) {
+ChunkRun runChunks(int first, int rows, int chunkRows, int lanes, const FormatRows& format) {
   TempFolder dir;
   ChunkRun run;
   ExportWriter out(dir / "rows.txt");
   EXPECT_TRUE(out.open());
   RowHooks hooks;
   hooks.progress = [&](double f) { run.progress.push_back(f); };
-  writeRowChunks(out, hooks, rows, chunkRows, lanes, format);
+  writeRowChunks(out, hooks, first, rows, chunkRows, lanes, format);
   run.written = out.finish();
   if (run.written) run.text = readFile(dir / "rows.txt");
   return run;
@@ -50,22 +52,23 @@ void putRows(TextBlock& block, int lo, int hi) {
 // goes up row by row on the calling thread.
 TEST(RowChunks, WritesEveryRowInOrderWithOneLaneOrTwo) {
   struct Case {
-    int rows, chunkRows, lanes;
+    int first, rows, chunkRows, lanes;
   };
-  const Case cases[] = {{1, 4, 2}, {7, 1, 2}, {10, 3, 2}, {12, 3, 2}, {100, 7, 2}, {10, 3, 1}};
+  const Case cases[] = {{0, 1, 4, 2},   {0, 7, 1, 2},  {0, 10, 3, 2}, {0, 12, 3, 2},
+                        {0, 100, 7, 2}, {0, 10, 3, 1}, {1, 12, 3, 2}, {1, 1, 3, 2}};
   for (const auto& c : cases) {
-    const std::string name = std::to_string(c.rows) + " rows in chunks of " +
-                             std::to_string(c.chunkRows) + ", " + std::to_string(c.lanes) +
-                             " lanes";
+    const std::string name =
+        "rows " + std::to_string(c.first) + " to " + std::to_string(c.rows - 1) + " in chunks of " +
+        std::to_string(c.chunkRows) + ", " + std::to_string(c.lanes) + " lanes";
     std::string expected;
-    for (int i = 0; i < c.rows; ++i) expected += "row " + std::to_string(i) + "\n";
-    const ChunkRun run = runChunks(c.rows, c.chunkRows, c.lanes,
+    for (int i = c.first; i < c.rows; ++i) expected += "row " + std::to_string(i) + "\n";
+    const ChunkRun run = runChunks(c.first, c.rows, c.chunkRows, c.lanes,
                                    [](TextBlock& b, int, int lo, int hi) { putRows(b, lo, hi); });
     ASSERT_TRUE(run.written) << name;
     EXPECT_EQ(run.text, expected) << name;
-    ASSERT_EQ(run.progress.size(), static_cast<size_t>(c.rows)) << name;
-    for (int i = 0; i < c.rows; ++i)
-      EXPECT_DOUBLE_EQ(run.progress[static_cast<size_t>(i)], (i + 1.0) / c.rows) << name;
+    ASSERT_EQ(run.progress.size(), static_cast<size_t>(c.rows - c.first)) << name;
+    for (int i = c.first; i < c.rows; ++i)
+      EXPECT_DOUBLE_EQ(run.progress[static_cast<size_t>(i - c.first)], (i + 1.0) / c.rows) << name;
   }
 }
 
@@ -73,7 +76,7 @@ TEST(RowChunks, WritesEveryRowInOrderWithOneLaneOrTwo) {
 // exception reaches the caller, whichever lane threw it.
 TEST(RowChunks, AnExceptionInEitherLaneReachesTheCaller) {
   for (const int badChunk : {0, 1, 4, 5}) {
-    EXPECT_THROW(runChunks(40, 4, 2,
+    EXPECT_THROW(runChunks(0, 40, 4, 2,
                            [&](TextBlock& b, int, int lo, int hi) {
                              if (lo == 4 * badChunk) throw std::runtime_error("bad row");
                              putRows(b, lo, hi);
@@ -83,21 +86,23 @@ TEST(RowChunks, AnExceptionInEitherLaneReachesTheCaller) {
   }
 }
 
-// The point exports give the same bytes on one lane and on two, on a grid of
+// The text exports give the same bytes on one lane and on two, on a grid of
 // many chunks with points missing here and there.
-TEST(RowChunks, PointExportsAreTheSameOnOneLaneAndOnTwo) {
+TEST(RowChunks, TextExportsAreTheSameOnOneLaneAndOnTwo) {
   HeightGrid g;
   g.gridxres = 0.01;
   g.gridyres = 0.02;
-  g.gridrows = 230;
-  g.gridsamples = 700;  // some 46 rows a chunk: five chunks
+  g.gridrows = 400;
+  g.gridsamples = 120;  // 64 rows a chunk: seven chunks
   g.allocate();
   for (int i = 0; i < g.gridrows; ++i)
     for (int j = 0; j < g.columns(); ++j)
-      g.at(j, i) = (i * 31 + j * 17) % 97 == 0 ? 10000.0f
-                                                : 0.0173f * static_cast<float>((i * 7 + j) % 29) - 0.2f;
+      g.at(j, i) = (i * 31 + j * 17) % 97 == 0
+                       ? 10000.0f
+                       : 0.0173f * static_cast<float>((i * 7 + j) % 29) - 0.2f;
   using Writer = void (*)(const HeightGrid&, ExportWriter&, const RowHooks&, int);
-  const std::pair<const char*, Writer> writers[] = {{"table", writeAsciiTable}, {"dxf", writeDxf}};
+  const std::pair<const char*, Writer> writers[] = {
+      {"table", writeAsciiTable}, {"dxf", writeDxf}, {"raw", writeRaw}, {"stl", writeStl}};
   for (const auto& [name, write] : writers) {
     TempFolder dir;
     std::string texts[2];
@@ -108,7 +113,7 @@ TEST(RowChunks, PointExportsAreTheSameOnOneLaneAndOnTwo) {
       ASSERT_TRUE(out.finish()) << name;
       texts[lanes - 1] = readFile(dir / name);
     }
-    EXPECT_GT(texts[0].size(), 1000000u) << name;
+    EXPECT_GT(texts[0].size(), 500000u) << name;
     EXPECT_TRUE(texts[0] == texts[1]) << name << ": the files differ";
   }
 }
