@@ -92,7 +92,7 @@ unsigned char greyLevel(float z, float zmin, float zmax) {
   return level;
 }
 
-void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
+void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks, int lanes) {
   const int rows = grid.gridrows;
   const int cols = grid.columns();
   const auto stride = static_cast<std::uint32_t>(strideOf(cols));
@@ -118,46 +118,39 @@ void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hook
   out.advance(o);
 
   const std::uint32_t padding = stride - 3u * static_cast<std::uint32_t>(cols);
-  // Rows go in bands: the levels of each column's stretch of the band are
-  // worked out where the grid keeps the heights, side by side, and each row
-  // then gathers its levels from the band (a quarter of the bytes a copy of
-  // the heights into rows would move).
+  // Rows go in bands, a band a chunk: the levels of each column's stretch of
+  // the band are worked out where the grid keeps the heights, side by side,
+  // and each row then gathers its levels from the band (a quarter of the
+  // bytes a copy of the heights into rows would move).
   constexpr int kBand = 64;
   constexpr int kAhead = 4;
-  std::vector<unsigned char> band(static_cast<size_t>(cols) * kBand);
-  // Pixels go in pieces that fit the writer's room, one byte spare: each
-  // pixel is one 4-byte store of its level three times, the fourth byte
-  // overwritten by the next pixel.
-  constexpr int kPiece = static_cast<int>((ExportWriter::kMaxPiece - 1) / 3);
-  for (int i = 0; i < rows && !out.failed(); ++i) {
-    hooks.reportProgress(static_cast<double>(i + 1) / rows);
-    hooks.beforeRow(i);
-    const int inBand = i % kBand;
-    if (inBand == 0) {
-      const int n = std::min(kBand, rows - i);
-      const float* column = grid.z.data() + i;  // column 0, row i
-      for (int j = 0; j < cols; ++j, column += rows) {
-        // The stretch a few columns on is asked for early: columns lie far apart.
-        if (j + kAhead < cols)
-          for (int r = 0; r < n; r += 16)
-            __builtin_prefetch(column + kAhead * static_cast<size_t>(rows) + r);
-        greyLevels(column, n, grid.zmin, grid.zmax, band.data() + static_cast<size_t>(j) * kBand);
-      }
+  std::vector<unsigned char> bands[2];
+  writeRowChunks(out, hooks, 0, rows, kBand, lanes, [&](RowBlock& block, int lane, int lo, int hi) {
+    std::vector<unsigned char>& band = bands[lane];
+    band.resize(static_cast<size_t>(cols) * kBand);
+    const int n = hi - lo;
+    const float* column = grid.z.data() + lo;  // column 0, row lo
+    for (int j = 0; j < cols; ++j, column += rows) {
+      // The stretch a few columns on is asked for early: columns lie far apart.
+      if (j + kAhead < cols)
+        for (int r = 0; r < n; r += 16)
+          __builtin_prefetch(column + kAhead * static_cast<size_t>(rows) + r);
+      greyLevels(column, n, grid.zmin, grid.zmax, band.data() + static_cast<size_t>(j) * kBand);
     }
-    const unsigned char* levels = band.data() + inBand;
-    for (int j0 = 0; j0 < cols; j0 += kPiece) {
-      const int n = std::min(cols - j0, kPiece);
-      o = out.room(3 * static_cast<size_t>(n) + 1);
-      for (int k = 0; k < n; ++k) {
-        const std::uint32_t pixel = levels[static_cast<size_t>(j0 + k) * kBand] * 0x010101u;
-        std::memcpy(o + 3 * k, &pixel, 4);
+    for (int i = lo; i < hi; ++i) {
+      const unsigned char* levels = band.data() + (i - lo);
+      // Each pixel is one 4-byte store of its level three times, the fourth
+      // byte overwritten by the next pixel or the padding (one byte spare).
+      char* o = block.room(stride + 1);
+      for (int j = 0; j < cols; ++j) {
+        const std::uint32_t pixel = levels[static_cast<size_t>(j) * kBand] * 0x010101u;
+        std::memcpy(o + 3 * j, &pixel, 4);
       }
-      out.advance(o + 3 * n);
+      o += 3 * cols;
+      for (std::uint32_t k = 0; k < padding; ++k) *o++ = 0;
+      block.advance(o);
     }
-    o = out.room(4);
-    for (std::uint32_t k = 0; k < padding; ++k) *o++ = 0;
-    out.advance(o);
-  }
+  });
 }
 
 }  // namespace qv

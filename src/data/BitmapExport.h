@@ -2,13 +2,16 @@
 
 #include "data/ExportWriter.h"
 #include "data/HeightGrid.h"
+#include "data/RowChunks.h"
 #include "data/RowHooks.h"
 
 namespace qv {
 
 // The grey-scale bitmap (".bmp"): 24 bits per pixel, row 0 at the bottom,
-// zmin black and zmax white.
-void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks);
+// zmin black and zmax white. Its bytes are made on `lanes` threads (see
+// writeRowChunks); the file is the same.
+void writeBitmap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
+                 int lanes = exportLanes());
 
 // Whether the bitmap's sizes fit the 32-bit fields of its header.
 bool bitmapFits(const HeightGrid& grid);

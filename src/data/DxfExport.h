@@ -9,8 +9,9 @@ namespace qv {
 
 // DXF (".dxf"): an ENTITIES section with a POINT per valid point; group 10
 // carries the row position, group 20 the column position.
-// Its text is made on `lanes` threads (see writeRowChunks); the file is the same.
+// Its text is made on `lanes` threads (see writeRowChunks); the file is the
+// same.
 void writeDxf(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
-              int lanes = textLanes());
+              int lanes = exportLanes());
 
 }  // namespace qv

@@ -51,7 +51,7 @@ void writeValidHeights(const HeightGrid& grid, ExportWriter& out, const RowHooks
   };
   Lane state[2] = {{GridRows(grid, chunkRows), {}}, {GridRows(grid, chunkRows), {}}};
   writeRowChunks(out, hooks, 0, grid.gridrows, chunkRows, lanes,
-                 [&](TextBlock& block, int lane, int lo, int hi) {
+                 [&](RowBlock& block, int lane, int lo, int hi) {
                    // Copies here: bytes written through a char pointer might alias what
                    // is reached by reference, which would then be read again at every
                    // point.
@@ -111,7 +111,7 @@ void writeRowPairs(const HeightGrid& grid, ExportWriter& out, const RowHooks& ho
   const int chunkRows = chunkRowsFor(grid.columns());
   Lane state[2] = {{GridRows(grid, chunkRows), {}, {}}, {GridRows(grid, chunkRows), {}, {}}};
   writeRowChunks(out, hooks, 1, grid.gridrows, chunkRows, lanes,
-                 [&](TextBlock& block, int lane, int lo, int hi) {
+                 [&](RowBlock& block, int lane, int lo, int hi) {
                    Lane& s = state[lane];
                    s.upper.fill(grid, lo - 1, s.rows.rowPair(lo).first, p, precision, point);
                    for (int i = lo; i < hi; ++i) {

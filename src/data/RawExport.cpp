@@ -26,7 +26,7 @@ void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks, 
   // Two triangles take at most 6 vertices of 3 texts of 64 bytes and blanks.
   constexpr size_t kCell = 1280;
   writeRowPairs(grid, out, hooks, p, Precision::Double, lanes, vertex,
-                [&](TextBlock& block, int i, const RowTexts& lowerRow, const RowTexts& upperRow) {
+                [&](RowBlock& block, int i, const RowTexts& lowerRow, const RowTexts& upperRow) {
                   const FormattedNumbers::View lower = lowerRow.points.view();
                   const FormattedNumbers::View upper = upperRow.points.view();
                   const unsigned char* lowerMeasured = lowerRow.measured.data();

@@ -9,8 +9,9 @@ namespace qv {
 
 // RAW triangles (".raw"): "Object1", then two triangles per valid cell, each
 // a line of three X Y z vertices, the diagonal alternating from cell to cell.
-// Its text is made on `lanes` threads (see writeRowChunks); the file is the same.
+// Its text is made on `lanes` threads (see writeRowChunks); the file is the
+// same.
 void writeRaw(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
-              int lanes = textLanes());
+              int lanes = exportLanes());
 
 }  // namespace qv

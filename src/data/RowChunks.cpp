@@ -70,7 +70,7 @@ class Turns {
 
 }  // namespace
 
-int textLanes() {
+int exportLanes() {
   return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
 
@@ -85,25 +85,25 @@ void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int first, int row
     }
   };
   if (lanes < 2 || count < 2) {
-    TextBlock block;
+    RowBlock block;
     for (int k = 0; k < count; ++k) {
       announce(k);
       block.clear();
       format(block, 0, chunks.lo(k), chunks.hi(k));
-      if (!out.write(block.text())) return;
+      if (!out.write(block.bytes())) return;
     }
     return;
   }
 
   Turns turns(count);
   std::thread second([&] {
-    TextBlock block;
+    RowBlock block;
     try {
       for (int k = turns.take(); k < count; k = turns.take()) {
         block.clear();
         format(block, 1, chunks.lo(k), chunks.hi(k));
         if (!turns.waitFor(k)) return;
-        turns.pass(k, out.write(block.text()));
+        turns.pass(k, out.write(block.bytes()));
       }
     } catch (...) {
       turns.stop(std::current_exception());
@@ -122,13 +122,13 @@ void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int first, int row
   // The rows of every chunk up to the one this thread makes are announced
   // before it makes it, those of the second thread's chunks among them.
   int announced = 0;
-  TextBlock block;
+  RowBlock block;
   for (int k = turns.take(); k < count; k = turns.take()) {
     while (announced <= k) announce(announced++);
     block.clear();
     format(block, 0, chunks.lo(k), chunks.hi(k));
     if (!turns.waitFor(k)) break;
-    turns.pass(k, out.write(block.text()));
+    turns.pass(k, out.write(block.bytes()));
   }
   // Every chunk taken: wait until the last one is written (or the lanes stop).
   const bool written = turns.waitFor(count);

@@ -10,9 +10,9 @@
 
 namespace qv {
 
-// The text of a chunk of rows, made away from the writer. `room` and
+// The bytes of a chunk of rows, made away from the writer. `room` and
 // `advance` work as the writer's do, with no limit on `n`.
-class TextBlock {
+class RowBlock {
  public:
   char* room(size_t n) {
     if (bytes_.size() - used_ < n) bytes_.resize(std::max(2 * bytes_.size(), used_ + n));
@@ -20,24 +20,24 @@ class TextBlock {
   }
   void advance(char* end) { used_ = static_cast<size_t>(end - bytes_.data()); }
   void clear() { used_ = 0; }
-  std::string_view text() const { return {bytes_.data(), used_}; }
+  std::string_view bytes() const { return {bytes_.data(), used_}; }
 
  private:
   std::vector<char> bytes_;
   size_t used_ = 0;
 };
 
-// How many threads make the text of an export: two where the machine has two
-// cores or more, one otherwise.
-int textLanes();
+// How many threads make the bytes of an export: two where the machine has
+// two cores or more, one otherwise.
+int exportLanes();
 
-// What one lane does with a chunk: appends the text of rows lo ... hi - 1 to
+// What one lane does with a chunk: appends the bytes of rows lo ... hi - 1 to
 // the block; `lane` (0 or 1) tells the lanes' own state apart.
-using FormatRows = std::function<void(TextBlock& block, int lane, int lo, int hi)>;
+using FormatRows = std::function<void(RowBlock& block, int lane, int lo, int hi)>;
 
 // Writes rows first ... rows - 1 in chunks of `chunkRows`. With two lanes the
 // calling thread and a second one each take the next chunk nobody has taken,
-// make its text and write it when its turn comes, so that one makes a chunk
+// make its bytes and write them when its turn comes, so that one makes a chunk
 // while the other writes (`format` may share only what it reads); the chunks
 // reach `out` in their order all the same. The hooks run on the calling
 // thread for every row, in order, with (row + 1) / rows as the progress.

@@ -23,7 +23,7 @@ void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks, 
     return putText(o, "\r\n");
   };
   writeRowPairs(grid, out, hooks, p, Precision::Single, lanes, vertex,
-                [&](TextBlock& block, int, const RowTexts& lowerRow, const RowTexts& upperRow) {
+                [&](RowBlock& block, int, const RowTexts& lowerRow, const RowTexts& upperRow) {
                   const FormattedNumbers::View lower = lowerRow.points.view();
                   const FormattedNumbers::View upper = upperRow.points.view();
                   for (int j = 1; j < cols; ++j) {

@@ -9,8 +9,9 @@ namespace qv {
 
 // ASCII STL (".stl"): solid OBJECT, two facets with a zero normal per valid
 // cell, vertices as row position, column position, height in single precision.
-// Its text is made on `lanes` threads (see writeRowChunks); the file is the same.
+// Its text is made on `lanes` threads (see writeRowChunks); the file is the
+// same.
 void writeStl(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
-              int lanes = textLanes());
+              int lanes = exportLanes());
 
 }  // namespace qv

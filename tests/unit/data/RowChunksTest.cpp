@@ -7,6 +7,7 @@
 
 #include "TempFolder.h"
 #include "data/AsciiTableExport.h"
+#include "data/BitmapExport.h"
 #include "data/DxfExport.h"
 #include "data/RawExport.h"
 #include "data/RowChunks.h"
@@ -39,7 +40,7 @@ ChunkRun runChunks(int first, int rows, int chunkRows, int lanes, const FormatRo
   return run;
 }
 
-void putRows(TextBlock& block, int lo, int hi) {
+void putRows(RowBlock& block, int lo, int hi) {
   for (int i = lo; i < hi; ++i) {
     const std::string line = "row " + std::to_string(i) + "\n";
     char* o = block.room(line.size());
@@ -63,7 +64,7 @@ TEST(RowChunks, WritesEveryRowInOrderWithOneLaneOrTwo) {
     std::string expected;
     for (int i = c.first; i < c.rows; ++i) expected += "row " + std::to_string(i) + "\n";
     const ChunkRun run = runChunks(c.first, c.rows, c.chunkRows, c.lanes,
-                                   [](TextBlock& b, int, int lo, int hi) { putRows(b, lo, hi); });
+                                   [](RowBlock& b, int, int lo, int hi) { putRows(b, lo, hi); });
     ASSERT_TRUE(run.written) << name;
     EXPECT_EQ(run.text, expected) << name;
     ASSERT_EQ(run.progress.size(), static_cast<size_t>(c.rows - c.first)) << name;
@@ -77,7 +78,7 @@ TEST(RowChunks, WritesEveryRowInOrderWithOneLaneOrTwo) {
 TEST(RowChunks, AnExceptionInEitherLaneReachesTheCaller) {
   for (const int badChunk : {0, 1, 4, 5}) {
     EXPECT_THROW(runChunks(0, 40, 4, 2,
-                           [&](TextBlock& b, int, int lo, int hi) {
+                           [&](RowBlock& b, int, int lo, int hi) {
                              if (lo == 4 * badChunk) throw std::runtime_error("bad row");
                              putRows(b, lo, hi);
                            }),
@@ -86,9 +87,9 @@ TEST(RowChunks, AnExceptionInEitherLaneReachesTheCaller) {
   }
 }
 
-// The text exports give the same bytes on one lane and on two, on a grid of
-// many chunks with points missing here and there.
-TEST(RowChunks, TextExportsAreTheSameOnOneLaneAndOnTwo) {
+// The exports made on lanes give the same bytes on one lane and on two, on a
+// grid of many chunks with points missing here and there.
+TEST(RowChunks, ExportsAreTheSameOnOneLaneAndOnTwo) {
   HeightGrid g;
   g.gridxres = 0.01;
   g.gridyres = 0.02;
@@ -100,9 +101,14 @@ TEST(RowChunks, TextExportsAreTheSameOnOneLaneAndOnTwo) {
       g.at(j, i) = (i * 31 + j * 17) % 97 == 0
                        ? 10000.0f
                        : 0.0173f * static_cast<float>((i * 7 + j) % 29) - 0.2f;
+  g.zmin = -0.2f;
+  g.zmax = 0.29f;
   using Writer = void (*)(const HeightGrid&, ExportWriter&, const RowHooks&, int);
-  const std::pair<const char*, Writer> writers[] = {
-      {"table", writeAsciiTable}, {"dxf", writeDxf}, {"raw", writeRaw}, {"stl", writeStl}};
+  const std::pair<const char*, Writer> writers[] = {{"table", writeAsciiTable},
+                                                    {"dxf", writeDxf},
+                                                    {"raw", writeRaw},
+                                                    {"stl", writeStl},
+                                                    {"bitmap", writeBitmap}};
   for (const auto& [name, write] : writers) {
     TempFolder dir;
     std::string texts[2];
@@ -113,7 +119,7 @@ TEST(RowChunks, TextExportsAreTheSameOnOneLaneAndOnTwo) {
       ASSERT_TRUE(out.finish()) << name;
       texts[lanes - 1] = readFile(dir / name);
     }
-    EXPECT_GT(texts[0].size(), 500000u) << name;
+    EXPECT_GT(texts[0].size(), 100000u) << name;
     EXPECT_TRUE(texts[0] == texts[1]) << name << ": the files differ";
   }
 }
