@@ -12,13 +12,14 @@ namespace qv {
 // scan holds few distinct heights (the probe's range at the data file's four
 // decimals), so nearly every height of a large grid has been written before
 // and its text is copied instead of made again. Where the heights vary too
-// much for that (more than half of a row's heights new, after the first rows
-// have filled the table), the table is given up and every text made afresh.
+// much for that (more than a sixth of a row's heights not found once the
+// first rows have filled the table: beyond that the failed lookups cost more
+// than the found ones save), the table is given up and every text made afresh.
 template <const NumberPattern& P>
 class HeightTexts {
   static constexpr int kBits = 14;  // 16,384 texts, 256 KB
   static constexpr size_t kEntries = size_t{1} << kBits;
-  static constexpr int kWarmRows = 2;
+  static constexpr int kWarmRows = 8;
   static constexpr int kLength = 11;  // where an entry keeps its text's length
   // A text of up to 11 bytes and the bits of its height: copied whole.
   struct Entry {
@@ -78,7 +79,7 @@ class HeightTexts {
   Row row() { return Row(entries_.data(), kept_); }
   // After each row: `heights` is how many were put in it.
   void endRow(const Row& row, int heights) {
-    if (++rows_ > kWarmRows && 2 * row.misses_ > heights) kept_ = false;
+    if (++rows_ > kWarmRows && 6 * row.misses_ > heights) kept_ = false;
   }
 
  private:

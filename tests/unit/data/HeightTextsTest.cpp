@@ -83,7 +83,8 @@ TEST(HeightTexts, ScanHeightsAndScatteredHeightsGiveTheFormattersTexts) {
   std::mt19937 rng(11);
   std::uniform_int_distribution<int> units(-5000, 5000);
   std::uniform_real_distribution<float> any(-1000.0f, 1000.0f);
-  std::vector<std::vector<float>> scan(6), scattered(6);
+  // More rows than the table takes to fill, so that the scattered ones give it up.
+  std::vector<std::vector<float>> scan(12), scattered(12);
   for (auto& row : scan)
     for (int j = 0; j < 3000; ++j) row.push_back(static_cast<float>(units(rng)) / 10000.0f);
   for (auto& row : scattered)
