@@ -29,16 +29,8 @@ class HeightTexts {
   static_assert(sizeof(Entry) == 16);
 
  public:
-  HeightTexts() : entries_(kEntries) {
-    // Every entry starts as the text of 0.0f: right for its key in any slot.
-    Entry zero{};
-    char text[64];
-    const int n = formatNumberTo(text, 0.0, P);
-    std::memcpy(zero.text, text, static_cast<size_t>(n));
-    zero.text[kLength] = static_cast<char>(n);
-    zero.key = 0;
-    entries_.assign(kEntries, zero);
-  }
+  // Every entry starts as the text of 0.0f: right for its key in any slot.
+  HeightTexts() : entries_(kEntries, zeroEntry()) {}
 
   // One row's use of the table, a copy kept apart from the table: the bytes
   // an export writes through a char pointer might alias the table's own
@@ -83,6 +75,15 @@ class HeightTexts {
   }
 
  private:
+  static Entry zeroEntry() {
+    Entry zero{};
+    char text[64];
+    const int n = formatNumberTo(text, 0.0, P);
+    std::memcpy(zero.text, text, static_cast<size_t>(n));
+    zero.text[kLength] = static_cast<char>(n);
+    return zero;
+  }
+
   std::vector<Entry> entries_;
   bool kept_ = true;
   int rows_ = 0;

@@ -84,31 +84,27 @@ void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int first, int row
       hooks.beforeRow(i);
     }
   };
-  if (lanes < 2 || count < 2) {
-    RowBlock block;
-    for (int k = 0; k < count; ++k) {
-      announce(k);
-      block.clear();
-      format(block, 0, chunks.lo(k), chunks.hi(k));
-      if (!out.write(block.bytes())) return;
-    }
-    return;
-  }
-
   Turns turns(count);
-  std::thread second([&] {
-    RowBlock block;
-    try {
-      for (int k = turns.take(); k < count; k = turns.take()) {
-        block.clear();
-        format(block, 1, chunks.lo(k), chunks.hi(k));
-        if (!turns.waitFor(k)) return;
-        turns.pass(k, out.write(block.bytes()));
+  // Makes chunk k in `block` and writes it when its turn comes; false once
+  // the lanes have stopped.
+  auto makeAndWrite = [&](RowBlock& block, int lane, int k) {
+    block.clear();
+    format(block, lane, chunks.lo(k), chunks.hi(k));
+    if (!turns.waitFor(k)) return false;
+    turns.pass(k, out.write(block.bytes()));
+    return true;
+  };
+  std::thread second;
+  if (lanes >= 2 && count >= 2)
+    second = std::thread([&] {
+      RowBlock block;
+      try {
+        for (int k = turns.take(); k < count; k = turns.take())
+          if (!makeAndWrite(block, 1, k)) return;
+      } catch (...) {
+        turns.stop(std::current_exception());
       }
-    } catch (...) {
-      turns.stop(std::current_exception());
-    }
-  });
+    });
   // The second thread is stopped and joined however this one leaves.
   struct Joiner {
     Turns& turns;
@@ -125,15 +121,12 @@ void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int first, int row
   RowBlock block;
   for (int k = turns.take(); k < count; k = turns.take()) {
     while (announced <= k) announce(announced++);
-    block.clear();
-    format(block, 0, chunks.lo(k), chunks.hi(k));
-    if (!turns.waitFor(k)) break;
-    turns.pass(k, out.write(block.bytes()));
+    if (!makeAndWrite(block, 0, k)) break;
   }
   // Every chunk taken: wait until the last one is written (or the lanes stop).
   const bool written = turns.waitFor(count);
   turns.stop();
-  second.join();
+  if (second.joinable()) second.join();
   if (const auto failure = turns.failure()) std::rethrow_exception(failure);
   if (written)
     while (announced < count) announce(announced++);
