@@ -1,5 +1,6 @@
 // quorvane: the desktop program.
 #include <QApplication>
+#include <QIcon>
 
 #include "app/MainWindow.h"
 #include "app/QtOperator.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.png")));
   std::vector<std::string> args(argv + 1, argv + argc);
   const auto folder = qv::takeAppFolder(args);
   qv::QtOperator op;
