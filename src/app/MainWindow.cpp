@@ -192,10 +192,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool MainWindow::showjog() {
-  Session& s = *session_;
-  const JogContext context{s.servo, s.axes,     s.probe,  s.zero,   s.newscan, s.control,
-                           s.settings, op_, events_, s.clock, s.appFolder};
-  JogDialog dialog(context, this);
+  JogDialog dialog(session_->jogContext(), this);
   dialog.exec();
   return !dialog.closedByAbort();
 }

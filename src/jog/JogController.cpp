@@ -162,7 +162,7 @@ void JogController::press(int index) {
     return;
   }
   if (!moveButton(index) && index != kStop) return;
-  if (moveButton(index) && !c_.servo.state.jogallowed) {
+  if (moveButton(index) && !c_.servo.state.drivesenabled) {
     c_.op.tell(kBlocked);
     return;
   }
@@ -560,7 +560,7 @@ void JogController::runMenuItem(JogMenuItem item) {
 }
 
 void JogController::home(int n) {
-  if (!c_.servo.state.jogallowed) {
+  if (!c_.servo.state.drivesenabled) {
     c_.op.tell(kBlocked);
     return;
   }
@@ -569,7 +569,7 @@ void JogController::home(int n) {
 }
 
 void JogController::homeall() {
-  if (!c_.servo.state.jogallowed) {
+  if (!c_.servo.state.drivesenabled) {
     c_.op.tell(kBlocked);
     return;
   }
@@ -595,7 +595,7 @@ void JogController::zero(JogMenuItem item) {
 }
 
 void JogController::gotozero() {
-  if (!c_.servo.state.jogallowed) {
+  if (!c_.servo.state.drivesenabled) {
     c_.op.tell(kBlocked);
     return;
   }
@@ -656,7 +656,7 @@ void JogController::enterPosition() {
   a.workpos[2] = typed[2];
   a.workpos[1] = typed[0];
   a.workpos[0] = -typed[1];
-  if (!c_.servo.state.jogallowed) {
+  if (!c_.servo.state.drivesenabled) {
     c_.op.tell(kBlocked);
   } else {
     moveToWorkpos();

@@ -42,7 +42,6 @@ void Controller::initcontroller() {
   // A chip that stops answering part-way is reported once and ends the set-up.
   const auto failed = [this](bool ok) {
     if (faults_.busfault()) ok = false;
-    if (!ok) state_.jogallowed = false;
     return !ok;
   };
   for (int n = 0; n < kAxisCount; ++n) {
@@ -55,7 +54,7 @@ void Controller::initcontroller() {
   }
   resetpulse();
   enableamps();
-  state_.jogallowed = true;
+  state_.drivesenabled = true;
 }
 
 bool Controller::initaxis(int n) {
@@ -173,6 +172,7 @@ void Controller::motoroff(int n) {
 }
 
 void Controller::disableamps() {
+  state_.drivesenabled = false;
   state_.outlatch &= static_cast<std::uint8_t>(~kEnableLine);
   bus_.writeoutputs(state_.outlatch);
   clock_.pause(0.1);
@@ -185,6 +185,7 @@ void Controller::enableamps() {
 }
 
 void Controller::outputsoff() {
+  state_.drivesenabled = false;
   state_.outlatch = 0;
   bus_.writeoutputs(state_.outlatch);
   clock_.pause(0.2);

@@ -20,9 +20,14 @@ struct ServoState {
   bool instroke = false;
   // "Controller Address": added to every port number.
   std::int16_t base = 0;
-  // Cleared by a failed initcontroller and set again by a successful one; the
-  // shell and the jog dialog refuse to jog while it is false.
-  bool jogallowed = true;
+  // Whether the drives are enabled: the one rule for whether anything may move
+  // the machine (jog moves, Home, Goto, scans, the command line). Set only by
+  // a successful initcontroller (start-up or a re-enable); cleared whenever
+  // the enable line goes off (a failed initialisation, a servo fault whose
+  // re-enable the operator declined, a chip that stopped answering, the end
+  // of the program). Unlike `abortflag`, which only tells the waits to stop
+  // looking for faults, nothing but a re-initialisation sets it again.
+  bool drivesenabled = false;
 };
 
 }  // namespace qv

@@ -80,6 +80,9 @@ bool ScanZero::homeall() {
 }
 
 bool ScanZero::moveTo(const std::array<double, 3>& p) {
+  // Homing that saw a fault the operator did not re-enable after left the
+  // drives off.
+  if (!s_.servo.state.drivesenabled) return false;
   Motion& m = s_.servo.motion;
   const ScanSettings& s = s_.settings;
   const double a = s.rapidAccel;

@@ -36,7 +36,7 @@ void Session::startProbe() { startup_.startProbe(probe, settings); }
 
 bool Session::startController() {
   cardOpen_ = startup_.startController(card, servo, control);
-  return controllerReady();
+  return servo.state.drivesenabled;
 }
 
 void Session::shutdown() {
@@ -45,6 +45,10 @@ void Session::shutdown() {
   servo.controller.outputsoff();
   card.closePCISERVO();
   cardOpen_ = false;
+}
+
+JogContext Session::jogContext() {
+  return {servo, axes, probe, zero, newscan, control, settings, op, events, clock, appFolder};
 }
 
 ScanContext Session::scanContext(StatusStrip& status, PreviewCanvas& canvas) {

@@ -7,6 +7,7 @@
 #include "config/ControlSettings.h"
 #include "config/ScanSettings.h"
 #include "data/HeightGrid.h"
+#include "jog/JogContext.h"
 #include "jog/ZeroReference.h"
 #include "platform/Clock.h"
 #include "platform/Priority.h"
@@ -56,20 +57,19 @@ class Session {
   // Detects and sets up the probe; `probe.probeok` tells the outcome.
   void startProbe();
   // Opens the card and initialises the controller when "Controller Address"
-  // is 0. True when the controller is ready for motion.
+  // is 0. True when the drives are enabled.
   bool startController();
   // Whether the servo card was opened (only then is it closed, or written to,
   // at the end).
   bool cardOpen() const { return cardOpen_; }
-  // The controller is there and its last initialisation succeeded: jogging
-  // and scanning may move the machine.
-  bool controllerReady() const { return cardOpen_ && servo.state.jogallowed; }
   // Drives off, then every output, and the card closed; nothing for a card
   // that never opened. Safe to call twice.
   void shutdown();
 
   // Everything a scan needs, with the window's status strip and preview.
   ScanContext scanContext(StatusStrip& status, PreviewCanvas& canvas);
+  // Everything the jog dialog moves, reads and leaves behind.
+  JogContext jogContext();
 
   const std::filesystem::path appFolder;
   Operator& op;

@@ -62,17 +62,16 @@ bool ShellCommands::machineusable(bool forScan) {
                    Buttons::Ok, Icon::Exclamation, 0, {}});
     return false;
   }
-  if (!s_.controllerReady()) {
-    s_.op.message({"The servo controller could not be started (see the message at start-up), "
-                   "so the machine cannot be jogged or scanned with.  Check the controller and "
-                   "its power, then restart Quorvane.",
+  if (!s_.cardOpen()) {
+    s_.op.message({"The servo card could not be opened (see the message at start-up), so the "
+                   "machine cannot be jogged or scanned with.  Check the card, then restart "
+                   "Quorvane.",
                    Buttons::Ok, Icon::Exclamation, 0, {}});
     return false;
   }
-  if (forScan && s_.servo.state.abortflag) {
-    s_.op.message({"The controller was switched off after a servo fault and has not been "
-                   "re-enabled.  Open Jog Machine and re-enable it before scanning.",
-                   Buttons::Ok, Icon::Exclamation, 0, {}});
+  // The jog dialog is where drives left off are enabled again.
+  if (forScan && !s_.servo.state.drivesenabled) {
+    s_.op.message({kDrivesOff, Buttons::Ok, Icon::Exclamation, 0, {}});
     return false;
   }
   return true;

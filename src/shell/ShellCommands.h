@@ -69,9 +69,14 @@ class ShellCommands {
       "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC";
   static std::string saveAsFilter();
 
+  // A scan refused because the drives are off.
+  static constexpr const char* kDrivesOff =
+      "The drives are off: the servo controller did not start, or was not re-enabled after a "
+      "fault.  Open Jog Machine and enable the controller before scanning.";
+
  private:
-  // The controller can move the machine; otherwise the operator is told why
-  // not. `forScan` also refuses drives left off after a declined re-enable.
+  // The card is there to move the machine with; otherwise the operator is
+  // told why not. `forScan` also asks that the drives are enabled.
   bool machineusable(bool forScan);
   // Whether the operator opens a file that holds only `rows.held` rows.
   bool opencut(const ScanFileRows& rows);

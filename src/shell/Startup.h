@@ -33,7 +33,7 @@ class Startup {
 
   // With "Controller Address" 0: opens the card and initialises the
   // controller. True when the card opened (the controller initialisation
-  // ran; `servo.state.jogallowed` tells whether it succeeded).
+  // ran; `servo.state.drivesenabled` tells whether it succeeded).
   bool startController(CardLibrary& card, Servo& servo, const ControlSettings& control);
 
  private:

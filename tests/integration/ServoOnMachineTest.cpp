@@ -63,7 +63,7 @@ TEST_F(ServoOnMachine, InitialisesWithEitherStatusAfterReset) {
     s.resetStatus = status;
     build(s);
     initialise();
-    EXPECT_TRUE(servo->state.jogallowed);
+    EXPECT_TRUE(servo->state.drivesenabled);
     EXPECT_EQ(servo->state.outlatch, 0x06);
     for (int n = 0; n < 3; ++n) EXPECT_EQ(servo->motion.getposition(n), 0.0) << n;
     EXPECT_EQ(machine->protocolMisuse(), "") << status;
@@ -220,7 +220,7 @@ TEST_F(ServoOnMachine, PowerOffGivesRetryAndCancel) {
       .expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
   servo->controller.initcontroller();
   op.verifyDone();
-  EXPECT_FALSE(servo->state.jogallowed);
+  EXPECT_FALSE(servo->state.drivesenabled);
   EXPECT_EQ(machine->outputRegister(), 0x00);
 
   // Switched on before the next Retry, the set-up goes through.
@@ -228,7 +228,7 @@ TEST_F(ServoOnMachine, PowerOffGivesRetryAndCancel) {
   op.expect(kCommError, Buttons::RetryCancel, Answer::Retry);
   servo->controller.initcontroller();
   op.verifyDone();
-  EXPECT_TRUE(servo->state.jogallowed);
+  EXPECT_TRUE(servo->state.drivesenabled);
   EXPECT_EQ(machine->outputRegister(), 0x06);
 }
 
@@ -272,7 +272,7 @@ TEST_F(ServoOnMachine, AChipStuckBusyAtStartGivesTheCommunicationMessage) {
   op.expect(kCommError, Buttons::RetryCancel, Answer::Cancel);
   servo->controller.initcontroller();
   op.verifyDone();
-  EXPECT_FALSE(servo->state.jogallowed);
+  EXPECT_FALSE(servo->state.drivesenabled);
   EXPECT_GT(machine->clock().monotonicSeconds(), 3.0);
   EXPECT_LT(machine->clock().monotonicSeconds(), 3.5);
   // The RESET goes out once the limited wait has run out, as that wait is

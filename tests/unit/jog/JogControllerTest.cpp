@@ -304,7 +304,7 @@ TEST_F(Jog, AJogIntoATravelLimitReportsTheFaultAndAsksToReEnable) {
 
 TEST_F(Jog, NothingMovesWhileTheControllerIsNotInitialised) {
   open();
-  jog->rig.servo->state.jogallowed = false;
+  jog->rig.servo->state.drivesenabled = false;
   jog->rig.op.expect(JogController::kBlocked);
   controller->press(3);
   jog->rig.op.expect(JogController::kBlocked);

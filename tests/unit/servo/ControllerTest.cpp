@@ -40,7 +40,7 @@ void answersReset(RecordingCard& card, int n, int status) {
 TEST(Controller, InitcontrollerResetsEveryPresentAxisThenEnables) {
   ServoRig rig;
   for (int n = 0; n < 3; ++n) answersReset(rig.card, n, n == 1 ? 0xC4 : 0x84);
-  rig.servo.state.jogallowed = false;
+  EXPECT_FALSE(rig.servo.state.drivesenabled) << "off until the controller is initialised";
   rig.servo.controller.initcontroller();
   std::string expected = ">14:00 >14:00";
   for (int n = 0; n < 3; ++n)
@@ -48,7 +48,7 @@ TEST(Controller, InitcontrollerResetsEveryPresentAxisThenEnables) {
   expected = join({expected, ">14:03 >14:02 >14:06"});
   EXPECT_EQ(rig.card.trace(), expected);
   EXPECT_EQ(rig.servo.state.outlatch, 0x06);
-  EXPECT_TRUE(rig.servo.state.jogallowed);
+  EXPECT_TRUE(rig.servo.state.drivesenabled);
   EXPECT_EQ(rig.clock.pauses,
             (std::vector<double>{0.1, 0.1, 0.01, 0.01, 0.01, 0.01, 0.01, 0.01, 0.17, 0.05}));
 }
@@ -70,7 +70,7 @@ TEST(Controller, AFailingSecondAxisLeavesTheFirstSetUpAndTheEnableLineOff) {
   EXPECT_EQ(rig.card.trace(), join({">14:02 >14:00", initaxisDone(0), defaultGains(0), poserror(0),
                                     reset(1)}));
   EXPECT_EQ(rig.servo.state.outlatch, 0x02);  // the direct write of 0 leaves it alone
-  EXPECT_FALSE(rig.servo.state.jogallowed);
+  EXPECT_FALSE(rig.servo.state.drivesenabled);
 }
 
 TEST(Controller, RetryRepeatsTheWholeAxisInitialisation) {

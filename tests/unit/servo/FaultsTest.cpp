@@ -35,12 +35,14 @@ TEST(Faults, ServofaultSwitchesTheDrivesOffBeforeItSaysWhichAxisFailed) {
     TempFolder folder;
     Servo servo(card, axes, op, events, clock, priority, 0, folder.path());
     servo.state.outlatch = 0x06;
+    servo.state.drivesenabled = true;
     // Plain boxes: no icon, the first button the default.
     if (!c.report.empty()) op.expectBox({c.report, Buttons::Ok, Icon::None, 0}, Answer::Ok);
     op.expectBox({kReenable, Buttons::YesNoCancel, Icon::None, 0}, Answer::No);
     servo.faults.servofault(c.axis, c.status);
     EXPECT_EQ(writesAtFirstMessage, ">14:02 >14:00") << c.report;
     EXPECT_TRUE(servo.state.abortflag);
+    EXPECT_FALSE(servo.state.drivesenabled) << "declined: nothing may move";
   }
 }
 
@@ -50,6 +52,7 @@ TEST(Faults, YesReinitialisesKeepingThePositions) {
   rig.op.expect("Error 128 on axis #3  (Z-axis)")
       .expect(kReenable, Buttons::YesNoCancel, Answer::Yes);
   rig.servo.state.outlatch = 0x06;
+  rig.servo.state.drivesenabled = true;
   rig.servo.faults.servofault(2, 0x80);
   const std::string w = rig.card.writes();
   // Motor off on axis 0 (no RESET anywhere), then the enable line again.
@@ -59,6 +62,7 @@ TEST(Faults, YesReinitialisesKeepingThePositions) {
   EXPECT_FALSE(rig.servo.state.keepposition);
   EXPECT_FALSE(rig.servo.state.abortflag);
   EXPECT_EQ(rig.servo.state.outlatch, 0x06);
+  EXPECT_TRUE(rig.servo.state.drivesenabled);
 }
 
 TEST(Faults, CancelAlsoClosesTheJogDialogAndDropsThePriority) {
@@ -70,6 +74,7 @@ TEST(Faults, CancelAlsoClosesTheJogDialogAndDropsThePriority) {
   rig.servo.faults.servofault(0, 0x82);
   EXPECT_EQ(closed, 1);
   EXPECT_TRUE(rig.servo.state.abortflag);
+  EXPECT_FALSE(rig.servo.state.drivesenabled);
   EXPECT_EQ(rig.priority.calls, std::vector<bool>{false});
   EXPECT_EQ(rig.card.writes(), ">14:00 >14:00 >14:00 >14:00");
 
@@ -109,6 +114,7 @@ TEST(Faults, CheckenabledAsksOnlyWhileTheInputSaysNotEnabled) {
     rig.op.expectBox(question, Answer::Yes);
     EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::Yes);
     EXPECT_EQ(rig.servo.state.outlatch, 0x06);
+    EXPECT_TRUE(rig.servo.state.drivesenabled);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "ScriptedOperator.h"
 #include "data/GridExport.h"
 #include "data/ScanFileReader.h"
+#include "jog/JogController.h"
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 #include "platform/EventPump.h"
@@ -430,7 +431,9 @@ TEST(NewScan, ClosingDuringTheScanAsksAndTheYesEndsItAfterItsLine) {
 }
 
 // Without a controller nothing may move the machine: the commands say why,
-// and the exit writes no port of a card that never opened.
+// and the exit writes no port of a card that never opened. A controller that
+// failed to start leaves the drives off; the jog dialog still opens, since a
+// press there offers to enable the controller again.
 TEST(ShellRefusals, WithoutAControllerJogAndScansAreRefused) {
   struct Case {
     const char* what;
@@ -438,6 +441,7 @@ TEST(ShellRefusals, WithoutAControllerJogAndScansAreRefused) {
     const char* address;
     const char* startupMessage;  // answered Cancel
     const char* refusal;
+    bool jogOpens;
   };
   const Case cases[] = {
       {"controller address",
@@ -445,15 +449,15 @@ TEST(ShellRefusals, WithoutAControllerJogAndScansAreRefused) {
        "300",
        nullptr,
        "The servo card is not in use (\"Controller Address\" in scan.cfg is not 0), so the "
-       "machine cannot be jogged or scanned with."},
+       "machine cannot be jogged or scanned with.",
+       false},
       {"controller power off",
        {"Fault power off = True"},
        "0",
        "Error communicating with the servo controller\r\n"
        "Make sure the controller power is turned on. ",
-       "The servo controller could not be started (see the message at start-up), so the "
-       "machine cannot be jogged or scanned with.  Check the controller and its power, then "
-       "restart Quorvane."},
+       ShellCommands::kDrivesOff,
+       true},
   };
   for (const Case& c : cases) {
     MachineFolder folder(c.sim);
@@ -476,33 +480,64 @@ TEST(ShellRefusals, WithoutAControllerJogAndScansAreRefused) {
     EXPECT_FALSE(session.startController()) << c.what;
     op.verifyDone();
     session.dataFileName = (folder / "a.dat").string();
-    for (int k = 0; k < 3; ++k) op.expect(c.refusal);
+    for (int k = c.jogOpens ? 1 : 0; k < 3; ++k) op.expect(c.refusal);
     commands.jogmenu();
     commands.newscan();
     commands.rescan();
     op.verifyDone();
-    EXPECT_TRUE(windows.calls.empty()) << c.what;
+    EXPECT_EQ(windows.calls, c.jogOpens ? std::vector<std::string>{"jog"}
+                                        : std::vector<std::string>{})
+        << c.what;
     EXPECT_EQ(session.cardOpen(), c.address == std::string("0")) << c.what;
   }
 }
 
-// After a declined re-enable the drives are off and the waits no longer look
-// for faults: a scan would run on dead drives. The jog dialog is where the
-// controller is switched on again.
-TEST(ShellRefusals, DrivesLeftOffRefuseScansButNotTheJogDialog) {
+// The jog dialog's rules with a view that shows nothing and closes at once.
+class SilentJogView final : public JogView {
+ public:
+  void stateChanged() override {}
+  void focusSink() override {}
+  JogMenuItem chooseFromMenu(JogMenu) override { return JogMenuItem::None; }
+  std::string positionText(int) override { return ""; }
+  void setPositionText(int, const std::string&) override {}
+  void closeDialog() override {}
+};
+
+// A step into the X limit with "Re-enable the controller?" answered No leaves
+// the drives off. The jog dialog clears `abortflag` after every step (the
+// waits look for faults again), but that must not make the machine usable:
+// OK and then New Scan is refused before the file dialog, and Re-Scan too.
+TEST(ShellRefusals, DrivesLeftOffByADeclinedReenableRefuseScansButNotTheJogDialog) {
   MachineFolder folder;
   Shell shell(folder);
-  shell.session.servo.state.abortflag = true;
-  shell.session.dataFileName = (folder / "a.dat").string();
-  const char* off =
-      "The controller was switched off after a servo fault and has not been re-enabled.  Open "
-      "Jog Machine and re-enable it before scanning.";
-  shell.op.expect(off).expect(off);
-  shell.commands.newscan();
-  shell.commands.rescan();
+  shell.windows.jog = [&] {
+    SilentJogView view;
+    JogController jog(shell.session.jogContext(), view);
+    jog.load();
+    jog.activate();
+    jog.setContinuous(false);
+    shell.op.expectInput("Enter Jogging Step-Size in units", "14");
+    jog.askStep();
+    shell.op.expect("Position error on axis #2  (X-axis)")
+        .expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
+    jog.press(3);  // X+, past the travel limit at 12
+    jog.exitjog();
+    jog.unload();
+    return !jog.closedByAbort();
+  };
   shell.commands.jogmenu();
   shell.op.verifyDone();
-  EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"jog"});
+  EXPECT_FALSE(shell.session.servo.state.drivesenabled);
+
+  shell.windows.jog = nullptr;
+  shell.session.dataFileName = (folder / "a.dat").string();
+  shell.op.expect(ShellCommands::kDrivesOff).expect(ShellCommands::kDrivesOff);
+  shell.commands.newscan();
+  shell.commands.rescan();
+  // Jog Machine still opens: it is where the controller is enabled again.
+  shell.commands.jogmenu();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.windows.calls, (std::vector<std::string>{"jog", "jog"}));
   EXPECT_FALSE(fs::exists(folder / "a.dat"));
 }
 
