@@ -202,7 +202,14 @@ bool Motion::movexyzwait(double a, double v, double x, double y, double z) {
   const int k = movexyz(a, v, x, y, z);
   // A refused move did not happen: its caller must not take it as done.
   if (k == kMoveRefused) return true;
-  return waitmotion(k) > 0;
+  int f = waitmotion(k);
+  // The shares of the path become whole register values, so a shorter travel
+  // may end a sample or two after the dominant one; the next move must not
+  // reach a chip still moving (a changed acceleration there is refused with
+  // a command error). Axes without travel ended at once.
+  for (int n = 0; n < 3 && k >= 0 && f == 0; ++n)
+    if (n != k && axes_.present(n)) f = waitmotion(n);
+  return f > 0;
 }
 
 double Motion::getposition(int n) {

@@ -49,7 +49,8 @@ class Motion {
   // there is nothing to move, kMoveRefused when a value did not fit.
   static constexpr int kMoveRefused = -2;
   int movexyz(double a, double v, double x, double y, double z);
-  // movexyz and the wait on the dominant axis; true when a fault was handled.
+  // movexyz, the wait on the dominant axis, then on each other axis until it
+  // has ended too; true when a fault was handled.
   bool movexyzwait(double a, double v, double x, double y, double z);
 
   // Commanded position; 0 for an absent axis (the card is not touched).

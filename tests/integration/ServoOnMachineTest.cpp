@@ -111,6 +111,25 @@ TEST_F(ServoOnMachine, ACoordinatedMoveKeepsTheAxesOnOneLine) {
   EXPECT_LT(worst, 0.01);
 }
 
+// Goto origin as the jog dialog makes it: X and Y under a raised Z, then all
+// three to zero, twice, each leg started the moment the one before returned.
+// From starts whose shorter travel ends a sample or two after the longer one,
+// a leg that began before that axis had ended would load a new acceleration
+// into a moving chip, which the chip refuses with a command error.
+TEST_F(ServoOnMachine, GotoLegsStartOnlyWhenEveryAxisHasEnded) {
+  build();
+  initialise();
+  const double acc = 20, v = 250.0 / 60;
+  for (int i = 1; i <= 40; ++i) {
+    const double x = 0.0137 * i, y = -0.0291 * i + 0.0005 * (i % 7), z = 0.05 + 0.003 * i;
+    ASSERT_FALSE(servo->motion.movexyzwait(acc, v, y, x, z)) << i;
+    ASSERT_FALSE(servo->motion.movexyzwait(acc, v, 0, 0, servo->motion.getposition(2))) << i;
+    for (int leg = 0; leg < 2; ++leg) ASSERT_FALSE(servo->motion.movexyzwait(acc, v, 0, 0, 0)) << i;
+    for (int k = 0; k < 3; ++k) ASSERT_NEAR(machine->axisInches(k), 0, 0.001) << i << " " << k;
+  }
+  EXPECT_EQ(op.seen, std::vector<std::string>{});
+}
+
 TEST_F(ServoOnMachine, HomingEndsAtTheSwitchPlusTheBackoff) {
   struct Case {
     double backoff;
