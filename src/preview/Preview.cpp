@@ -9,7 +9,6 @@
 namespace qv {
 namespace {
 
-constexpr QRgb kYellow = qRgb(255, 255, 0);
 constexpr QRgb kBlack = qRgb(0, 0, 0);
 // A redraw shows each row as it is done; more than one repaint a frame would
 // cost more time than the drawing and show nothing more.
@@ -100,15 +99,28 @@ void Preview::erase() {
   invalidate();
 }
 
+bool Preview::prepare() {
+  if (pixels_) return true;
+  if (image_.isNull()) return false;
+  pixels_ = reinterpret_cast<QRgb*>(image_.bits());  // also unshares a copy taken meanwhile
+  stride_ = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+  mapping_ = ViewMapping(view_, image_.width(), image_.height());
+  return true;
+}
+
 void Preview::dot(double sx, double sy) {
-  if (!pixels_) {
-    if (image_.isNull()) return;
-    pixels_ = reinterpret_cast<QRgb*>(image_.bits());  // also unshares a copy taken meanwhile
-    stride_ = image_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
-    mapping_ = ViewMapping(view_, image_.width(), image_.height());
-  }
-  int x = 0, y = 0;
-  if (mapping_.pixelInside(sx, sy, x, y)) pixels_[y * stride_ + x] = kYellow;
+  if (prepare()) setDot(mapping_, pixels_, stride_, sx, sy);
+}
+
+void Preview::row(const HeightGrid& grid, const Projector& projector, int row, int columns) {
+  if (!prepare()) return;
+  // Copies the compiler can keep in registers: a pixel written through a
+  // pointer could otherwise be the mapping itself.
+  const ViewMapping mapping = mapping_;
+  QRgb* const pixels = pixels_;
+  const qsizetype stride = stride_;
+  projectRow(grid, projector, row, columns,
+             [&](double sx, double sy) { setDot(mapping, pixels, stride, sx, sy); });
 }
 
 void Preview::present() {

@@ -75,15 +75,27 @@ class Preview final : public QObject,
   void ensureWindow();
   // Forgets the picture's address and the mapping; the next dot works them out again.
   void invalidate() { pixels_ = nullptr; }
+  // Works out the picture's address and the mapping where they were
+  // forgotten; false while there is no picture.
+  bool prepare();
+  // The dot itself, for the mapping and picture prepared.
+  void setDot(const ViewMapping& mapping, QRgb* pixels, qsizetype stride, double sx,
+              double sy) const {
+    int x = 0, y = 0;
+    if (mapping.pixelInside(sx, sy, x, y)) pixels[y * stride + x] = kYellow;
+  }
   // The window's client area took a new size: the old picture stretches.
   void windowResized(QSize size);
   void windowClosed();
 
   void erase() override;
   void dot(double sx, double sy) override;
+  void row(const HeightGrid& grid, const Projector& projector, int row, int columns) override;
   void present() override;
   void start() override;
   void stop() override;
+
+  static constexpr QRgb kYellow = 0xffffff00u;  // qRgb(255, 255, 0)
 
   ViewState& view_;
   AppFlags& flags_;

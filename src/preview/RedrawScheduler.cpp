@@ -107,12 +107,7 @@ RedrawScheduler::Next RedrawScheduler::afterEvents() {
 
 void RedrawScheduler::drawRow(int row, int columns) {
   // The angles stay put within a row: events run only between rows.
-  const Projector projector(view_);
-  const double y = row * grid_.gridyres;
-  for (int j = 0; j < columns; ++j) {
-    double sx = 0, sy = 0;
-    if (projector.project(y, j * grid_.gridxres, grid_.at(j, row), sx, sy)) surface_.dot(sx, sy);
-  }
+  surface_.row(grid_, Projector(view_), row, columns);
 }
 
 }  // namespace qv
