@@ -5,6 +5,7 @@
 #include "data/BitmapExport.h"
 #include "data/DxfExport.h"
 #include "data/ExportWriter.h"
+#include "data/ObjExport.h"
 #include "data/PlyExport.h"
 #include "data/PngHeightMapExport.h"
 #include "data/RawExport.h"
@@ -51,6 +52,7 @@ std::optional<ExportFormat> exportFormatFor(std::string_view fileName) {
   if (ending == ".doc") return ExportFormat::AsciiTable;
   if (ending == ".ply") return ExportFormat::Ply;
   if (ending == ".png") return ExportFormat::PngHeightMap;
+  if (ending == ".obj") return ExportFormat::Obj;
   return std::nullopt;
 }
 
@@ -99,6 +101,9 @@ bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesyst
       break;
     case ExportFormat::PngHeightMap:
       writePngHeightMap(grid, out, hooks);
+      break;
+    case ExportFormat::Obj:
+      writeObj(grid, out, hooks);
       break;
   }
   if (!out.finish()) {

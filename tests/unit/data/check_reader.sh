@@ -2,8 +2,8 @@
 # Hands the exports of a realistic grid to a program that did not write them:
 #   check_reader.sh QUORVANE_CLI READER
 # READER: admesh (STL), ezdxf (DXF), pil (BMP), identify (BMP), numpy (table),
-# numpystl (binary STL), meshio (PLY and binary STL), pngcheck and pilpng
-# (PNG height map).
+# numpystl (binary STL), meshio (PLY and binary STL), meshioobj (OBJ),
+# pngcheck and pilpng (PNG height map).
 # A reader that is not installed skips the check (exit 77), unless
 # QUORVANE_REQUIRE_READERS=1 says it must be there.
 set -euo pipefail
@@ -28,7 +28,7 @@ case $reader in
   pil) have_module PIL || skip "python3-pil is not installed" ;;
   numpy) have_module numpy || skip "python3-numpy is not installed" ;;
   numpystl) have_module stl || skip "python3-stl is not installed" ;;
-  meshio) have_module meshio || skip "python3-meshio is not installed" ;;
+  meshio|meshioobj) have_module meshio || skip "python3-meshio is not installed" ;;
   pngcheck) command -v pngcheck >/dev/null || skip "pngcheck is not installed" ;;
   pilpng) have_module PIL || skip "python3-pil is not installed" ;;
   *) echo "unknown reader $reader"; exit 2 ;;
@@ -52,7 +52,7 @@ awk -v rows=$rows -v cols=$cols 'BEGIN {
       printf "%.4f\r\n", z
     }
 }' > grid.dat
-"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png
+"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png grid.obj
 
 # What the grid holds, for the readers to be checked against.
 valid_points=$(awk 'NR > 6 && $1 + 0 <= 8000' grid.dat | wc -l)
@@ -160,6 +160,28 @@ with open("grid.ply", "rb") as f:
     head = f.read(400)
 assert b"\ncomment Quorvane scan: Y Size 0.45, X Size 1.287, Y Resolution 0.005, X Resolution 0.0099, rows 90, columns 130," in head, head
 print("meshio read", len(ply.points), "vertices and", len(faces), "triangles")
+PY
+    ;;
+  meshioobj)
+    "$py" - "$rows" "$cols" <<'PY'
+import sys
+import numpy as np
+import meshio
+rows, cols = int(sys.argv[1]), int(sys.argv[2])
+values = np.loadtxt("grid.dat", skiprows=6).reshape(rows, cols)
+ok = values <= 8000
+obj = meshio.read("grid.obj")
+ply = meshio.read("grid.ply")
+# The PLY's vertices in its order, at the data file's four decimals: exactly
+# the data file's numbers.
+i, j = np.nonzero(ok)
+expected = np.column_stack([i * 0.005, j * 0.0099, values[i, j]])
+assert obj.points.shape == expected.shape, (obj.points.shape, expected.shape)
+assert np.allclose(obj.points, expected, rtol=0, atol=1e-9), np.abs(obj.points - expected).max()
+assert np.allclose(obj.points, ply.points, rtol=0, atol=5e-5)
+# The PLY's triangles, vertex for vertex.
+assert np.array_equal(obj.cells_dict["triangle"], ply.cells_dict["triangle"])
+print("meshio read", len(obj.points), "vertices and", len(obj.cells_dict["triangle"]), "triangles")
 PY
     ;;
   pngcheck)
