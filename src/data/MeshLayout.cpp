@@ -1,15 +1,11 @@
 #include "data/MeshLayout.h"
 
-#include "text/NumberText.h"
+#include "data/ScanDescription.h"
 
 namespace qv {
 
 std::string meshDescription(const HeightGrid& grid) {
-  return "Quorvane scan: Y Size " + exactNumber(grid.gridysize) + ", X Size " +
-         exactNumber(grid.gridxsize) + ", Y Resolution " + exactNumber(grid.gridyres) +
-         ", X Resolution " + exactNumber(grid.gridxres) + ", rows " +
-         std::to_string(grid.gridrows) + ", columns " + std::to_string(grid.columns()) +
-         ", inch; x = Y (row position), y = X (column position), z = height";
+  return scanGeometryText(grid) + ", inch; x = Y (row position), y = X (column position), z = height";
 }
 
 std::vector<std::uint64_t> rowVertexStarts(const HeightGrid& grid) {

@@ -3,7 +3,7 @@
 #   check_reader.sh QUORVANE_CLI READER
 # READER: admesh (STL), ezdxf (DXF), pil (BMP), identify (BMP), numpy (table),
 # numpystl (binary STL), meshio (PLY and binary STL), meshioobj (OBJ),
-# pngcheck and pilpng (PNG height map).
+# pngcheck and pilpng (PNG height map), gdal (GeoTIFF).
 # A reader that is not installed skips the check (exit 77), unless
 # QUORVANE_REQUIRE_READERS=1 says it must be there.
 set -euo pipefail
@@ -31,6 +31,7 @@ case $reader in
   meshio|meshioobj) have_module meshio || skip "python3-meshio is not installed" ;;
   pngcheck) command -v pngcheck >/dev/null || skip "pngcheck is not installed" ;;
   pilpng) have_module PIL || skip "python3-pil is not installed" ;;
+  gdal) have_module osgeo.gdal || skip "python3-gdal is not installed" ;;
   *) echo "unknown reader $reader"; exit 2 ;;
 esac
 
@@ -52,7 +53,7 @@ awk -v rows=$rows -v cols=$cols 'BEGIN {
       printf "%.4f\r\n", z
     }
 }' > grid.dat
-"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png grid.obj
+"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png grid.obj grid.tif
 
 # What the grid holds, for the readers to be checked against.
 valid_points=$(awk 'NR > 6 && $1 + 0 <= 8000' grid.dat | wc -l)
@@ -182,6 +183,45 @@ assert np.allclose(obj.points, ply.points, rtol=0, atol=5e-5)
 # The PLY's triangles, vertex for vertex.
 assert np.array_equal(obj.cells_dict["triangle"], ply.cells_dict["triangle"])
 print("meshio read", len(obj.points), "vertices and", len(obj.cells_dict["triangle"]), "triangles")
+PY
+    ;;
+  gdal)
+    # A second grid whose GeoTIFF takes several strips, the last one short.
+    awk 'BEGIN {
+      ORS = "\r\n"
+      print "5.5000"; print "3.0000"; print "0.0050"; print "0.0100"; print 1100; print 300
+      for (i = 0; i < 1100; i++)
+        for (j = 0; j < 300; j++) printf "%.4f\r\n", (i * 300 + j) % 1009 == 7 ? 9000 : (i - j) * 0.0001
+    }' > tall.dat
+    "$cli" export tall.dat tall.tif
+    "$py" - "$rows" "$cols" <<'PY'
+import sys
+import numpy as np
+from osgeo import gdal
+rows, cols = int(sys.argv[1]), int(sys.argv[2])
+gdal.UseExceptions()
+complaints = []
+gdal.PushErrorHandler(lambda cls, no, msg: complaints.append(msg))
+for name, shape, yres, xres in (("grid", (rows, cols), 0.005, 0.0099), ("tall", (1100, 300), 0.005, 0.01)):
+    values = np.loadtxt(name + ".dat", skiprows=6, dtype=np.float32).reshape(shape)
+    ok = values <= 8000
+    ds = gdal.Open(name + ".tif")
+    band = ds.GetRasterBand(1)
+    assert (ds.RasterXSize, ds.RasterYSize, ds.RasterCount) == (shape[1], shape[0], 1)
+    assert band.DataType == gdal.GDT_Float32, band.DataType
+    # Pixel centres at x = column x X Resolution, y = row x Y Resolution, north up.
+    gt = ds.GetGeoTransform()
+    assert np.allclose(gt, (-xres / 2, xres, 0, (shape[0] - 0.5) * yres, 0, -yres), rtol=0, atol=1e-12), gt
+    nodata = band.GetNoDataValue()
+    assert nodata is not None and np.isnan(nodata), nodata
+    assert band.GetUnitType() == "inch", band.GetUnitType()
+    assert abs(ds.GetSpatialRef().GetLinearUnits() - 0.0254) < 1e-12, ds.GetSpatialRef()
+    image = band.ReadAsArray()
+    heights = np.flipud(image)  # the bottom row is row 0
+    assert np.array_equal(np.isnan(heights), ~ok), "NaN must mark exactly the points without a measurement"
+    assert np.array_equal(heights[ok], values[ok])
+assert not complaints, complaints
+print("GDAL read", (rows, cols), "and", (1100, 300), "with their geotransforms and no-data")
 PY
     ;;
   pngcheck)
