@@ -102,6 +102,8 @@ BENCHMARK_CAPTURE(BM_Export, bitmap, "grid.bmp")->Unit(benchmark::kMillisecond)-
 BENCHMARK_CAPTURE(BM_Export, binary_stl, "grid.stlb")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, ply, "grid.ply")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, png, "grid.png")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, obj, "grid.obj")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, geotiff, "grid.tif")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the binary exports are measured against: a plain write of as many
 // bytes as the export of `name` holds, in 1 MB blocks, to the same folder.

@@ -9,6 +9,7 @@ packages=(
   admesh python3-ezdxf python3-pil python3-numpy imagemagick
   python3-stl python3-meshio pngcheck
   libpng-dev zlib1g-dev
+  libtiff-dev libgeotiff-dev python3-gdal
   locales
 )
 # tools/fuzz.sh: clang and its runtime libraries (libFuzzer, the sanitizers).

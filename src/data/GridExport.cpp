@@ -4,7 +4,9 @@
 #include "data/BinaryStlExport.h"
 #include "data/BitmapExport.h"
 #include "data/DxfExport.h"
+#include "data/GeoTiffExport.h"
 #include "data/ExportWriter.h"
+#include "data/ObjExport.h"
 #include "data/PlyExport.h"
 #include "data/PngHeightMapExport.h"
 #include "data/RawExport.h"
@@ -30,6 +32,9 @@ std::optional<std::string> unfit(const HeightGrid& grid, ExportFormat format) {
     case ExportFormat::PngHeightMap:
       if (!pngHeightMapFits(grid)) return "the grid has no points for a PNG";
       break;
+    case ExportFormat::GeoTiff:
+      if (!geoTiffFits(grid)) return "the grid has no points or is too large for a GeoTIFF";
+      break;
     default:
       break;
   }
@@ -51,6 +56,8 @@ std::optional<ExportFormat> exportFormatFor(std::string_view fileName) {
   if (ending == ".doc") return ExportFormat::AsciiTable;
   if (ending == ".ply") return ExportFormat::Ply;
   if (ending == ".png") return ExportFormat::PngHeightMap;
+  if (ending == ".obj") return ExportFormat::Obj;
+  if (ending == ".tif") return ExportFormat::GeoTiff;
   return std::nullopt;
 }
 
@@ -99,6 +106,15 @@ bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesyst
       break;
     case ExportFormat::PngHeightMap:
       writePngHeightMap(grid, out, hooks);
+      break;
+    case ExportFormat::Obj:
+      writeObj(grid, out, hooks);
+      break;
+    case ExportFormat::GeoTiff:
+      if (const auto problem = writeGeoTiff(grid, out, hooks)) {
+        error = prefix + *problem;
+        return false;
+      }
       break;
   }
   if (!out.finish()) {

@@ -10,19 +10,20 @@
 
 namespace qv {
 
-enum class ExportFormat { Raw, Dxf, Bitmap, Stl, AsciiTable, BinaryStl, Ply, PngHeightMap };
+enum class ExportFormat { Raw, Dxf, Bitmap, Stl, AsciiTable, BinaryStl, Ply, PngHeightMap, Obj, GeoTiff };
 
 // The format a file name asks for, by its last four characters in lower case
-// (".raw", ".dxf", ".bmp", ".stl", ".doc", and beyond those five ".ply" and
-// ".png"), or by its last five for the binary STL (".stlb", which no four
+// (".raw", ".dxf", ".bmp", ".stl", ".doc", and beyond those five ".ply",
+// ".png", ".obj" and ".tif"), or by its last five for the binary STL (".stlb", which no four
 // characters can mistake for ".stl"); none for any other ending.
 std::optional<ExportFormat> exportFormatFor(std::string_view fileName);
 // Those endings as the messages list them, the five first as they always were.
-inline constexpr char kExportEndings[] = ".raw, .dxf, .bmp, .stl or .doc (or .stlb, .ply, .png)";
+inline constexpr char kExportEndings[] = ".raw, .dxf, .bmp, .stl or .doc (or .stlb, .ply, .png, .obj, .tif)";
 // Save As offers the five formats first; these filter entries (the form of
 // FileChoice::filter) follow them.
 inline constexpr char kExtraExportFilters[] =
-    "Binary STL (*.stlb)|*.stlb|PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png";
+    "Binary STL (*.stlb)|*.stlb|PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png|"
+    "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif";
 
 // Writes the grid to `file` in `format`, through a temporary file renamed
 // over the target at the end. `hooks.opened` runs once the file is open;

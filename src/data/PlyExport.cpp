@@ -7,7 +7,7 @@
 
 #include "data/ByteOrder.h"
 #include "data/GridRows.h"
-#include "text/NumberText.h"
+#include "data/MeshLayout.h"
 
 namespace qv {
 
@@ -16,14 +16,8 @@ namespace {
 std::string plyHeader(const HeightGrid& grid, size_t vertices, size_t faces) {
   // Text with LF line ends, as PLY readers expect; even with the longest
   // number texts it stays well within ExportWriter::kMaxPiece.
-  return "ply\nformat binary_little_endian 1.0\ncomment Quorvane scan: Y Size " +
-         exactNumber(grid.gridysize) + ", X Size " + exactNumber(grid.gridxsize) +
-         ", Y Resolution " + exactNumber(grid.gridyres) + ", X Resolution " +
-         exactNumber(grid.gridxres) + ", rows " + std::to_string(grid.gridrows) + ", columns " +
-         std::to_string(grid.columns()) +
-         ", inch; x = Y (row position), y = X (column position), z = height\n"
-         "element vertex " +
-         std::to_string(vertices) +
+  return "ply\nformat binary_little_endian 1.0\ncomment " + meshDescription(grid) +
+         "\nelement vertex " + std::to_string(vertices) +
          "\nproperty float x\nproperty float y\nproperty float z\nelement face " +
          std::to_string(faces) + "\nproperty list uchar uint vertex_indices\nend_header\n";
 }
@@ -38,12 +32,8 @@ bool plyFits(const HeightGrid& grid) {
 void writePly(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
   const int rows = grid.gridrows;
   const int cols = grid.columns();
-  // The index of each row's first vertex, and one past the last row's last.
-  std::vector<std::uint32_t> rowStart(static_cast<size_t>(rows) + 1, 0);
-  for (int j = 0; j < cols; ++j)  // down each column: the heights lie that way
-    for (int i = 0; i < rows; ++i)
-      rowStart[static_cast<size_t>(i) + 1] += grid.at(j, i) > kInvalidHeight ? 0 : 1;
-  for (size_t i = 1; i < rowStart.size(); ++i) rowStart[i] += rowStart[i - 1];
+  // Within 32 bits: plyFits.
+  const std::vector<std::uint64_t> rowStart = rowVertexStarts(grid);
   out.put(plyHeader(grid, rowStart.back(), 2 * grid.validCells()));
 
   // The vertices take one pass over the rows and the faces another: the
@@ -73,7 +63,7 @@ void writePly(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) 
   std::vector<std::uint32_t> lowerIndex(static_cast<size_t>(cols));
   std::vector<std::uint32_t> upperIndex(static_cast<size_t>(cols));
   auto indexRow = [&](int i, const float* z, std::vector<std::uint32_t>& index) {
-    std::uint32_t n = rowStart[static_cast<size_t>(i)];
+    auto n = static_cast<std::uint32_t>(rowStart[static_cast<size_t>(i)]);
     for (int j = 0; j < cols; ++j) {
       index[static_cast<size_t>(j)] = n;
       n += z[j] > kInvalidHeight ? 0 : 1;

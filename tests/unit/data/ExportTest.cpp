@@ -15,6 +15,7 @@
 #include "VirtualClock.h"
 #include "data/BinaryStlExport.h"
 #include "data/BitmapExport.h"
+#include "data/GeoTiffExport.h"
 #include "data/GridExport.h"
 #include "data/PlyExport.h"
 #include "data/PngHeightMapExport.h"
@@ -58,11 +59,13 @@ TEST(Export, MatchesTheGoldenFiles) {
       // 2 x 2, all valid: negative values, 12-decimal singles, the example line of the table.
       {"two_by_two.dat",
        {"two_by_two.raw", "two_by_two.stl", "two_by_two.dxf", "two_by_two.doc", "two_by_two.bmp",
-        "two_by_two.stlb", "two_by_two.ply", "two_by_two.png"}},
+        "two_by_two.stlb", "two_by_two.ply", "two_by_two.png", "two_by_two.obj",
+        "two_by_two.tif"}},
       // 4 x 4 with one invalid value in the middle and an 8000 (valid) in a corner.
       {"invalid_middle.dat",
        {"invalid_middle.raw", "invalid_middle.stl", "invalid_middle.dxf", "invalid_middle.doc",
-        "invalid_middle.stlb", "invalid_middle.ply", "invalid_middle.png"}},
+        "invalid_middle.stlb", "invalid_middle.ply", "invalid_middle.png", "invalid_middle.obj",
+        "invalid_middle.tif"}},
       // The alternating diagonal over odd and even rows with an invalid first cell.
       {"diagonal_flag.dat", {"diagonal_flag.raw"}},
       // Stride 16 with one padding byte; an invalid point is black; a grey of exactly .5 rounds up.
@@ -220,6 +223,10 @@ TEST(Export, RefusesGridsTheBinaryFormatsCannotHold) {
   EXPECT_FALSE(binaryStlFits(big));
   big.gridrows = big.gridsamples = 65537;
   EXPECT_FALSE(plyFits(big));
+  big.gridrows = big.gridsamples = 32000;  // 4.1 GB of floats: within 32-bit offsets
+  EXPECT_TRUE(geoTiffFits(big));
+  big.gridrows = big.gridsamples = 33000;  // 4.4 GB
+  EXPECT_FALSE(geoTiffFits(big));
 
   TempFolder dir;
   HeightGrid empty;
@@ -254,6 +261,9 @@ TEST(Export, ChoosesTheFormatByTheLastFourCharacters) {
       {"m.stlx", std::nullopt},
       {"m.ply", ExportFormat::Ply},
       {"M.Png", ExportFormat::PngHeightMap},
+      {"mesh.OBJ", ExportFormat::Obj},
+      {"dem.Tif", ExportFormat::GeoTiff},
+      {"dem.tiff", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(exportFormatFor(c.name), c.format) << c.name;
 }
@@ -268,11 +278,12 @@ TEST(Export, ReportsProgressBeforeEachRowAndLetsEventsRunEvery50Rows) {
     const char* name;
     int firstRow;
     int eventRuns;
-    int steps;  // rows, or both passes of the PLY's vertices and faces
+    int steps;  // rows, or both passes of the PLY's and OBJ's vertices and faces
   };
   const Case cases[] = {
       {"a.doc", 0, 3, 120}, {"a.dxf", 0, 3, 120},  {"a.bmp", 0, 3, 120}, {"a.raw", 1, 2, 120},
       {"a.stl", 1, 2, 120}, {"a.stlb", 1, 2, 120}, {"a.png", 0, 3, 120}, {"a.ply", 0, 5, 239},
+      {"a.obj", 0, 5, 239}, {"a.tif", 0, 3, 120},
   };
   for (const auto& c : cases) {
     VirtualClock clock;

@@ -2,8 +2,8 @@
 # Hands the exports of a realistic grid to a program that did not write them:
 #   check_reader.sh QUORVANE_CLI READER
 # READER: admesh (STL), ezdxf (DXF), pil (BMP), identify (BMP), numpy (table),
-# numpystl (binary STL), meshio (PLY and binary STL), pngcheck and pilpng
-# (PNG height map).
+# numpystl (binary STL), meshio (PLY and binary STL), meshioobj (OBJ),
+# pngcheck and pilpng (PNG height map), gdal (GeoTIFF).
 # A reader that is not installed skips the check (exit 77), unless
 # QUORVANE_REQUIRE_READERS=1 says it must be there.
 set -euo pipefail
@@ -28,9 +28,10 @@ case $reader in
   pil) have_module PIL || skip "python3-pil is not installed" ;;
   numpy) have_module numpy || skip "python3-numpy is not installed" ;;
   numpystl) have_module stl || skip "python3-stl is not installed" ;;
-  meshio) have_module meshio || skip "python3-meshio is not installed" ;;
+  meshio|meshioobj) have_module meshio || skip "python3-meshio is not installed" ;;
   pngcheck) command -v pngcheck >/dev/null || skip "pngcheck is not installed" ;;
   pilpng) have_module PIL || skip "python3-pil is not installed" ;;
+  gdal) have_module osgeo.gdal || skip "python3-gdal is not installed" ;;
   *) echo "unknown reader $reader"; exit 2 ;;
 esac
 
@@ -52,7 +53,7 @@ awk -v rows=$rows -v cols=$cols 'BEGIN {
       printf "%.4f\r\n", z
     }
 }' > grid.dat
-"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png
+"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png grid.obj grid.tif
 
 # What the grid holds, for the readers to be checked against.
 valid_points=$(awk 'NR > 6 && $1 + 0 <= 8000' grid.dat | wc -l)
@@ -160,6 +161,67 @@ with open("grid.ply", "rb") as f:
     head = f.read(400)
 assert b"\ncomment Quorvane scan: Y Size 0.45, X Size 1.287, Y Resolution 0.005, X Resolution 0.0099, rows 90, columns 130," in head, head
 print("meshio read", len(ply.points), "vertices and", len(faces), "triangles")
+PY
+    ;;
+  meshioobj)
+    "$py" - "$rows" "$cols" <<'PY'
+import sys
+import numpy as np
+import meshio
+rows, cols = int(sys.argv[1]), int(sys.argv[2])
+values = np.loadtxt("grid.dat", skiprows=6).reshape(rows, cols)
+ok = values <= 8000
+obj = meshio.read("grid.obj")
+ply = meshio.read("grid.ply")
+# The PLY's vertices in its order, at the data file's four decimals: exactly
+# the data file's numbers.
+i, j = np.nonzero(ok)
+expected = np.column_stack([i * 0.005, j * 0.0099, values[i, j]])
+assert obj.points.shape == expected.shape, (obj.points.shape, expected.shape)
+assert np.allclose(obj.points, expected, rtol=0, atol=1e-9), np.abs(obj.points - expected).max()
+assert np.allclose(obj.points, ply.points, rtol=0, atol=5e-5)
+# The PLY's triangles, vertex for vertex.
+assert np.array_equal(obj.cells_dict["triangle"], ply.cells_dict["triangle"])
+print("meshio read", len(obj.points), "vertices and", len(obj.cells_dict["triangle"]), "triangles")
+PY
+    ;;
+  gdal)
+    # A second grid whose GeoTIFF takes several strips, the last one short.
+    awk 'BEGIN {
+      ORS = "\r\n"
+      print "5.5000"; print "3.0000"; print "0.0050"; print "0.0100"; print 1100; print 300
+      for (i = 0; i < 1100; i++)
+        for (j = 0; j < 300; j++) printf "%.4f\r\n", (i * 300 + j) % 1009 == 7 ? 9000 : (i - j) * 0.0001
+    }' > tall.dat
+    "$cli" export tall.dat tall.tif
+    "$py" - "$rows" "$cols" <<'PY'
+import sys
+import numpy as np
+from osgeo import gdal
+rows, cols = int(sys.argv[1]), int(sys.argv[2])
+gdal.UseExceptions()
+complaints = []
+gdal.PushErrorHandler(lambda cls, no, msg: complaints.append(msg))
+for name, shape, yres, xres in (("grid", (rows, cols), 0.005, 0.0099), ("tall", (1100, 300), 0.005, 0.01)):
+    values = np.loadtxt(name + ".dat", skiprows=6, dtype=np.float32).reshape(shape)
+    ok = values <= 8000
+    ds = gdal.Open(name + ".tif")
+    band = ds.GetRasterBand(1)
+    assert (ds.RasterXSize, ds.RasterYSize, ds.RasterCount) == (shape[1], shape[0], 1)
+    assert band.DataType == gdal.GDT_Float32, band.DataType
+    # Pixel centres at x = column x X Resolution, y = row x Y Resolution, north up.
+    gt = ds.GetGeoTransform()
+    assert np.allclose(gt, (-xres / 2, xres, 0, (shape[0] - 0.5) * yres, 0, -yres), rtol=0, atol=1e-12), gt
+    nodata = band.GetNoDataValue()
+    assert nodata is not None and np.isnan(nodata), nodata
+    assert band.GetUnitType() == "inch", band.GetUnitType()
+    assert abs(ds.GetSpatialRef().GetLinearUnits() - 0.0254) < 1e-12, ds.GetSpatialRef()
+    image = band.ReadAsArray()
+    heights = np.flipud(image)  # the bottom row is row 0
+    assert np.array_equal(np.isnan(heights), ~ok), "NaN must mark exactly the points without a measurement"
+    assert np.array_equal(heights[ok], values[ok])
+assert not complaints, complaints
+print("GDAL read", (rows, cols), "and", (1100, 300), "with their geotransforms and no-data")
 PY
     ;;
   pngcheck)

@@ -269,7 +269,8 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
   const Case cases[] = {{"Out.RAW", ExportFormat::Raw},        {"out.dxf", ExportFormat::Dxf},
                         {"out.bmp", ExportFormat::Bitmap},     {"out.Stl", ExportFormat::Stl},
                         {"out.doc", ExportFormat::AsciiTable}, {"out.stlb", ExportFormat::BinaryStl},
-                        {"out.PLY", ExportFormat::Ply},        {"out.png", ExportFormat::PngHeightMap}};
+                        {"out.PLY", ExportFormat::Ply},        {"out.png", ExportFormat::PngHeightMap},
+                        {"out.obj", ExportFormat::Obj},        {"out.tif", ExportFormat::GeoTiff}};
   for (const Case& c : cases) {
     shell.status.texts.clear();
     shell.status.progress.clear();
@@ -282,7 +283,8 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
     EXPECT_EQ(choice.filter,
               "RAW Triangles File (*.RAW)|*.RAW|DXF File (*.DXF)|*.DXF|Bitmap File (*.BMP)|*.BMP|"
               "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC|Binary STL (*.stlb)|*.stlb|"
-              "PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png");
+              "PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png|"
+              "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif");
     EXPECT_TRUE(choice.overwritePrompt);
     const fs::path reference = folder / (std::string("ref_") + c.name);
     std::string error;
