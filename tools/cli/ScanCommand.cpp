@@ -243,6 +243,8 @@ int scanCommand(const Invocation& inv) {
     session.shutdown();
     return 1;
   }
+  if (const std::string note = session.priorityNote(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
   session.startProbe();
   if (!session.startController()) {
     std::fprintf(stderr,
