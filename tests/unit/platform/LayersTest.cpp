@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 TEST(Layers, NoSubsystemBelowTheShellIncludesTheShellOrTheProgram) {
   const fs::path src = fs::path(QUORVANE_SOURCE_DIR) / "src";
   int files = 0;
-  for (const char* sub : {"scan", "config", "preview", "jog", "data", "servo", "probe"}) {
+  for (const char* sub : {"scan", "config", "preview", "surface", "jog", "data", "servo", "probe"}) {
     ASSERT_TRUE(fs::is_directory(src / sub)) << sub;
     for (const auto& entry : fs::recursive_directory_iterator(src / sub)) {
       const std::string ext = entry.path().extension().string();
