@@ -9,6 +9,7 @@
 #include "data/HeightGrid.h"
 #include "jog/JogContext.h"
 #include "jog/ZeroReference.h"
+#include "platform/AppFlags.h"
 #include "platform/Clock.h"
 #include "platform/Priority.h"
 #include "preview/ViewState.h"
@@ -20,7 +21,6 @@
 #include "servo/AxisTable.h"
 #include "servo/LoadedCardLibrary.h"
 #include "servo/Servo.h"
-#include "shell/AppFlags.h"
 #include "shell/Startup.h"
 
 namespace qv {

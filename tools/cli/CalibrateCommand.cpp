@@ -9,11 +9,11 @@
 #include "Commands.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "scan/LatencyCalibration.h"
 #include "shell/Session.h"
 #include "shell/StartupProgress.h"
-#include "shell/StatusStrip.h"
 #include "text/NumberText.h"
 
 namespace qv::cli {

@@ -21,12 +21,12 @@
 #include "data/ScanFileReader.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "shell/ScanResume.h"
 #include "shell/ScanZero.h"
 #include "shell/Session.h"
 #include "shell/StartupProgress.h"
-#include "shell/StatusStrip.h"
 #include "text/NumberText.h"
 
 namespace qv::cli {
