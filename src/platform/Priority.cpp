@@ -33,10 +33,13 @@ std::string SystemPriority::realtimeRefusal() {
     return {};
   }
   const int err = errno;
-  return std::string("Real-time priority not permitted (") + std::strerror(err) +
-         "): scans and homing run at normal priority, where other programs can delay a "
-         "stroke. Run as root, or give the program CAP_SYS_NICE (setcap cap_sys_nice+ep) or "
-         "an rtprio limit (limits.conf).";
+  // The status line shows the start: what it means comes first.
+  return std::string(
+             "Real-time priority not permitted: scans and homing run at normal priority, where "
+             "other programs can delay a stroke (") +
+         std::strerror(err) +
+         "). Run as root, or give the program CAP_SYS_NICE (setcap cap_sys_nice+ep) or an "
+         "rtprio limit (limits.conf).";
 }
 
 }  // namespace qv

@@ -37,8 +37,9 @@ TEST(SystemPriority, SaysOnceWhyTheScanCannotRunAtRealTimePriority) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0),
-      "Real-time priority not permitted \\(Operation not permitted\\): scans and homing run at "
-      "normal priority.*setcap cap_sys_nice\\+ep.*\\|policy 0");
+      "Real-time priority not permitted: scans and homing run at normal priority, where other "
+      "programs can delay a stroke \\(Operation not permitted\\)\\..*setcap cap_sys_nice\\+ep"
+      ".*\\|policy 0");
 }
 
 TEST(SystemPriority, WherePermittedNothingIsSaidAndThePolicyIsRestored) {
