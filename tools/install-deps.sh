@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   qt6-base-dev xvfb
+  libqt6opengl6-dev libgl1-mesa-dri libglx-mesa0
   libgtest-dev libgmock-dev libbenchmark-dev
   admesh python3-ezdxf python3-pil python3-numpy imagemagick
   python3-stl python3-meshio pngcheck

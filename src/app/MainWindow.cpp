@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -13,9 +15,11 @@
 #include "app/Twips.h"
 #include "config/ScanSettingsDialog.h"
 #include "jog/JogDialog.h"
+#include "platform/Operator.h"
 #include "preview/Preview.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
+#include "surface/SurfaceWindow.h"
 
 namespace qv {
 
@@ -47,7 +51,8 @@ const TopMenu kMenus[] = {
       {"viewzoominmenu", "Zoom &In"},
       {"viewzoomoutmenu", "Zoom &Out"},
       {"viewzoom100menu", "Zoom &Fit"},
-      {"viewisometricmenu", "I&sometric"}}},
+      {"viewisometricmenu", "I&sometric"},
+      {"viewsurfacemenu", "S&urface View"}}},
 };
 
 QString versionCaption() {
@@ -108,6 +113,7 @@ void MainWindow::buildMenus() {
   on("viewzoomoutmenu", [this] { preview_->zoomOut(); });
   on("viewzoom100menu", [this] { preview_->zoomFit(); });
   on("viewisometricmenu", [this] { preview_->isometric(); });
+  on("viewsurfacemenu", [this] { showSurface(); });
 }
 
 QMenu* MainWindow::menu(const QString& name) const {
@@ -165,6 +171,7 @@ void MainWindow::fileMenuOpens() {
   entries_["rescanmenu"]->setEnabled(f.rescan);
   entries_["openmenu"]->setEnabled(f.open);
   entries_["savemenu"]->setEnabled(f.save);
+  if (QAction* image = entry("saveviewmenu")) image->setEnabled(surface_ != nullptr);
 }
 
 void MainWindow::viewMenuOpens() {
@@ -207,6 +214,62 @@ void MainWindow::showsettings() {
   dialog.exec();
 }
 void MainWindow::showpreview() { preview_->show(); }
-void MainWindow::requestrefit() { preview_->requestrefit(); }
+void MainWindow::requestrefit() {
+  preview_->requestrefit();
+  if (surface_) surface_->follow(true);
+}
+
+SurfaceWindow* MainWindow::surface() const { return surface_; }
+
+void MainWindow::showSurface() {
+  if (surface_) {
+    mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(surface_->parentWidget()));
+    return;
+  }
+  Session& s = *session_;
+  auto* window = new SurfaceWindow(SurfaceContext{s.grid, s.flags, s.scanState}, mdi_);
+  surface_ = window;
+  QMdiSubWindow* sub = mdi_->addSubWindow(window);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowTitle(window->windowTitle());
+  sub->showMaximized();
+  // The File menu offers the picture from the first time there is one.
+  if (!entry("saveviewmenu")) {
+    QMenu* file = menus_["filemenu"];
+    QAction* exit = entries_["exitmenu"];
+    QAction* a = new QAction("Save View &Image...", file);
+    a->setObjectName("saveviewmenu");
+    entries_["saveviewmenu"] = a;
+    file->insertAction(exit, a);
+    file->insertSeparator(exit);
+    connect(a, &QAction::triggered, this, &MainWindow::saveViewImage);
+  }
+}
+
+void MainWindow::saveViewImage() {
+  if (!surface_) return;
+  const QFileInfo data(QString::fromStdString(session_->dataFileName));
+  const QString folder = data.fileName().isEmpty() ? QString::fromStdString(appFolder_.string())
+                                                   : data.absolutePath();
+  const std::string proposed = data.completeBaseName().isEmpty()
+                                   ? std::string()
+                                   : data.completeBaseName().toStdString() + ".png";
+  const std::optional<std::string> chosen = op_.chooseSaveFile(
+      {"Save View Image", "PNG Image (*.png)|*.png", folder.toStdString(), proposed, true});
+  if (!chosen || chosen->empty()) return;
+  QString name = QString::fromStdString(*chosen);
+  if (QFileInfo(name).suffix().isEmpty()) name += ".png";
+  // Written beside the old file and put in its place only when complete.
+  const QImage image = surface_->image();
+  const QString temporary = name + ".tmp";
+  std::error_code renamed;
+  const bool written = image.save(temporary, "PNG");
+  if (written)
+    std::filesystem::rename(temporary.toStdString(), name.toStdString(), renamed);
+  if (!written || renamed) {
+    QFile::remove(temporary);
+    op_.message({"Could not save " + name.toStdString(), Buttons::Ok, Icon::Exclamation, 0, {}});
+  }
+}
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -10,6 +11,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 
 namespace qv {
@@ -20,6 +22,7 @@ class Session;
 class ShellCommands;
 class StartupProgressBox;
 class StatusStripWidget;
+class SurfaceWindow;
 
 // The main window (`MDIForm1`): the MDI workspace with the preview, the four
 // menus, the status strip, start-up and closing. Its commands are the
@@ -43,6 +46,12 @@ class MainWindow final : public QMainWindow, private ShellWindows {
   StartupProgressBox* progressBox() const { return progress_.get(); }
   QMdiArea* workspace() const { return mdi_; }
   Preview& preview() { return *preview_; }
+  // View > Surface View: opens the surface window, or brings it forward.
+  void showSurface();
+  // The surface window while it is open, else null.
+  SurfaceWindow* surface() const;
+  // File > Save View Image...: what the surface window shows, as a PNG.
+  void saveViewImage();
   // A menu or menu entry by its name ("filemenu", "savemenu", ...).
   QMenu* menu(const QString& name) const;
   QAction* entry(const QString& name) const;
@@ -73,6 +82,7 @@ class MainWindow final : public QMainWindow, private ShellWindows {
   std::unique_ptr<Session> session_;
   std::unique_ptr<Preview> preview_;
   std::unique_ptr<ShellCommands> commands_;
+  QPointer<SurfaceWindow> surface_;
   bool closed_ = false;
 };
 

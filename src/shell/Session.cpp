@@ -41,8 +41,7 @@ bool Session::startController() {
 
 void Session::shutdown() {
   if (!cardOpen_) return;
-  servo.controller.disableamps();
-  servo.controller.outputsoff();
+  servo.faults.drivesoff();
   card.closePCISERVO();
   cardOpen_ = false;
 }

@@ -50,7 +50,7 @@ TEST(MainWindowMenus, CaptionsAsStoredWithEveryEntryBetweenSeparators) {
       {"viewmenu",
        "      &View       ",
        {"-", "&Scan Preview", "-", "Zoom &In", "-", "Zoom &Out", "-", "Zoom &Fit", "-",
-        "I&sometric", "-"}},
+        "I&sometric", "-", "S&urface View", "-"}},
   };
   QStringList order;
   for (const QAction* a : w.menuBar()->actions()) order << a->text();

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "GuiSteps.h"
 #include "MachineFolder.h"
 #include "ScriptedOperator.h"
 #include "app/MainWindow.h"
@@ -29,39 +30,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::MachineFolder;
 using test::ScriptedOperator;
-
-// Runs `act` once a modal dialog of type T is up (checked every 10 ms).
-template <typename T>
-void whenModal(std::function<void(T*)> act) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (auto* d = qobject_cast<T*>(QApplication::activeModalWidget())) {
-      timer->stop();
-      timer->deleteLater();
-      act(d);
-    }
-  });
-  timer->start(10);
-}
-
-QPushButton* button(QWidget* parent, const char* name) {
-  auto* b = parent->findChild<QPushButton*>(name);
-  EXPECT_NE(b, nullptr) << name;
-  return b;
-}
-
-// The jog step: Zero ALL from the Zero button's popup, then OK (or Cancel).
-void zeroAllThen(const char* closeWith) {
-  whenModal<JogDialog>([closeWith](JogDialog* jog) {
-    QTimer::singleShot(0, [] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      ASSERT_NE(menu, nullptr);
-      QTest::keyClick(menu, Qt::Key_L);  // Zero A&LL
-    });
-    QTest::mouseClick(button(jog, "Command1_8"), Qt::LeftButton);
-    QTest::mouseClick(button(jog, closeWith), Qt::LeftButton);
-  });
-}
+using test::button;
+using test::whenModal;
+using test::zeroAllThen;
 
 int yellowPixels(const QImage& image) {
   int n = 0;

@@ -1,0 +1,331 @@
+#include "surface/SurfaceView.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QOpenGLShaderProgram>
+#include <QOpenGLVertexArrayObject>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "data/HeightGrid.h"
+#include "surface/SurfaceColours.h"
+
+namespace qv {
+namespace {
+
+// A vertex a number: strip k of the instance's two rows, even numbers on the
+// lower row. Its normal comes from the neighbours at the drawn spacing.
+const char* const kVertexShader = R"(#version 330 core
+uniform sampler2D heights;  // texel (row, col)
+uniform mat4 matrix;
+uniform ivec2 size;         // columns, rows drawn
+uniform int step;
+uniform vec2 res;           // inches between columns, rows
+uniform float zmin;
+uniform float zrange;
+uniform float exaggeration;
+uniform vec3 light;
+out float level;
+out float shade;
+out float gap;
+
+float at(int col, int row) { return texelFetch(heights, ivec2(row, col), 0).r; }
+float valid(float h, float instead) { return h > 8000.0 ? instead : h; }
+
+void main() {
+  int col = min((gl_VertexID >> 1) * step, size.x - 1);
+  int row = min((gl_InstanceID + (gl_VertexID & 1)) * step, size.y - 1);
+  float h = at(col, row);
+  gap = h > 8000.0 ? 1.0 : 0.0;
+  h = valid(h, zmin);
+  int c0 = max(col - step, 0), c1 = min(col + step, size.x - 1);
+  int r0 = max(row - step, 0), r1 = min(row + step, size.y - 1);
+  float dx = (valid(at(c1, row), h) - valid(at(c0, row), h)) * exaggeration / (float(c1 - c0) * res.x);
+  float dy = (valid(at(col, r1), h) - valid(at(col, r0), h)) * exaggeration / (float(r1 - r0) * res.y);
+  shade = 0.3 + 0.7 * max(dot(normalize(vec3(-dx, -dy, 1.0)), light), 0.0);
+  level = zrange > 0.0 ? (h - zmin) / zrange : 0.5;
+  gl_Position = matrix * vec4(float(col) * res.x, float(row) * res.y, (h - zmin) * exaggeration, 1.0);
+}
+)";
+
+// A triangle with a corner without a measurement is left out: its corners'
+// marks blend to more than 0 everywhere inside it.
+const char* const kFragmentShader = R"(#version 330 core
+uniform sampler2D ramp;
+in float level;
+in float shade;
+in float gap;
+out vec4 colour;
+void main() {
+  if (gap > 0.0) discard;
+  colour = vec4(texture(ramp, vec2(clamp(level, 0.0, 1.0) * (255.0 / 256.0) + 0.5 / 256.0, 0.5)).rgb * shade, 1.0);
+}
+)";
+
+// Light from the upper left of a top view, well above the surface.
+const float kLight[3] = {-0.408248f, 0.408248f, 0.816497f};
+
+// How long a view rests after a movement before it is drawn in full detail.
+constexpr int kSettleMs = 300;
+
+}  // namespace
+
+SurfaceView::SurfaceView(const HeightGrid& grid, QWidget* parent) : QOpenGLWidget(parent), grid_(grid) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(200, 150);
+  settle_.setSingleShot(true);
+  settle_.setInterval(kSettleMs);
+  connect(&settle_, &QTimer::timeout, this, qOverload<>(&SurfaceView::update));
+}
+
+SurfaceView::~SurfaceView() {
+  if (!program_) return;
+  makeCurrent();
+  glDeleteTextures(1, &heights_);
+  glDeleteTextures(1, &ramp_);
+  delete vao_;
+  delete program_;
+  doneCurrent();
+}
+
+void SurfaceView::replace(const SurfaceScene& scene, bool refit) {
+  scene_ = scene;
+  pendingReplace_ = true;
+  sceneChanged();
+  if (refit) {
+    camera_.fit();
+    navigated_ = false;
+  }
+  update();
+}
+
+void SurfaceView::extend(const SurfaceScene& scene) {
+  scene_ = scene;
+  sceneChanged();
+  // The relief grows higher as a scan goes: it stays in view until the
+  // operator takes the view somewhere else.
+  if (!navigated_) camera_.fit();
+  update();
+}
+
+void SurfaceView::setExaggeration(double exaggeration) {
+  // The view keeps its middle at the same height of the relief.
+  const double z = scene_.height(camera_.target().z);
+  scene_.exaggeration = exaggeration;
+  sceneChanged();
+  Vec3 t = camera_.target();
+  t.z = (z - scene_.zmin) * exaggeration;
+  camera_.setTarget(t);
+  update();
+}
+
+void SurfaceView::sceneChanged() { camera_.setScene({0, 0, 0}, scene_.frameMax()); }
+
+void SurfaceView::fit() {
+  camera_.fit();
+  update();
+}
+void SurfaceView::top() {
+  camera_.top();
+  update();
+}
+void SurfaceView::isometric() {
+  camera_.isometric();
+  update();
+}
+
+void SurfaceView::setBusy(bool busy) {
+  if (busy == busy_) return;
+  busy_ = busy;
+  update();
+}
+
+void SurfaceView::moved() {
+  navigated_ = true;
+  settle_.start();
+  update();
+}
+
+std::pair<double, double> SurfaceView::viewPoint(QPointF pos) const {
+  return {2 * pos.x() / std::max(width(), 1) - 1, 1 - 2 * pos.y() / std::max(height(), 1)};
+}
+
+void SurfaceView::initializeGL() {
+  initializeOpenGLFunctions();
+  renderer_ = QString("%1, OpenGL %2")
+                  .arg(reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+                       reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  program_ = new QOpenGLShaderProgram;
+  if (!program_->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) ||
+      !program_->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) ||
+      !program_->link()) {
+    renderer_ += " (no shaders: " + program_->log() + ")";
+    delete program_;
+    program_ = nullptr;
+    return;
+  }
+  vao_ = new QOpenGLVertexArrayObject;
+  vao_->create();
+  glGenTextures(1, &ramp_);
+  glBindTexture(GL_TEXTURE_2D, ramp_);
+  const std::array<Rgb, kRampSize> ramp = heightRamp();
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, kRampSize, 1, 0, GL_RGB, GL_UNSIGNED_BYTE, ramp.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenTextures(1, &heights_);
+  glBindTexture(GL_TEXTURE_2D, heights_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  textureSized_ = false;
+  pendingReplace_ = true;
+  uploadedRows_ = 0;
+}
+
+void SurfaceView::resizeGL(int w, int h) { camera_.setAspect(h > 0 ? double(w) / h : 1); }
+
+void SurfaceView::uploadRows(int from, int to) {
+  glBindTexture(GL_TEXTURE_2D, heights_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, grid_.gridrows);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, from, 0, to - from, scene_.columns, GL_RED, GL_FLOAT,
+                  grid_.z.data() + from);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+}
+
+void SurfaceView::paintGL() {
+  QElapsedTimer clock;
+  clock.start();
+  glClearColor(qRed(kBackground) / 255.f, qGreen(kBackground) / 255.f, qBlue(kBackground) / 255.f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // Only a grid of the size the scene was taken from is read: a command may
+  // be replacing it, and the next look at the data brings the new one.
+  const bool current = !scene_.empty() && grid_.columns() == scene_.columns &&
+                       grid_.gridrows >= scene_.rows &&
+                       grid_.z.size() == size_t(scene_.columns) * size_t(grid_.gridrows);
+  if (!program_ || !current) return;
+  if (pendingReplace_) {
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &most);
+    if (grid_.gridrows > most || scene_.columns > most) return;
+    glBindTexture(GL_TEXTURE_2D, heights_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, grid_.gridrows, scene_.columns, 0, GL_RED, GL_FLOAT, nullptr);
+    pendingReplace_ = false;
+    uploadedRows_ = 0;
+  }
+  if (uploadedRows_ > scene_.rows) uploadedRows_ = 0;
+  if (uploadedRows_ < scene_.rows) {
+    uploadRows(uploadedRows_, scene_.rows);
+    uploadedRows_ = scene_.rows;
+  }
+  const int step = detailStep(scene_.columns, scene_.rows, moving());
+  const int across = (scene_.columns - 2) / step + 2;  // vertices along a strip
+  const int strips = (scene_.rows - 2) / step + 1;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  program_->bind();
+  vao_->bind();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, heights_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, ramp_);
+  glActiveTexture(GL_TEXTURE0);
+  program_->setUniformValue("heights", 0);
+  program_->setUniformValue("ramp", 1);
+  const std::array<float, 16> m = camera_.matrix();
+  glUniformMatrix4fv(program_->uniformLocation("matrix"), 1, GL_FALSE, m.data());
+  glUniform2i(program_->uniformLocation("size"), scene_.columns, scene_.rows);
+  program_->setUniformValue("step", step);
+  program_->setUniformValue("res", float(scene_.xres), float(scene_.yres));
+  program_->setUniformValue("zmin", scene_.zmin);
+  program_->setUniformValue("zrange", scene_.zmax - scene_.zmin);
+  program_->setUniformValue("exaggeration", float(scene_.exaggeration));
+  program_->setUniformValue("light", kLight[0], kLight[1], kLight[2]);
+  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * across, strips);
+  vao_->release();
+  program_->release();
+  glDisable(GL_DEPTH_TEST);
+  glFinish();
+  lastFrameMs_ = double(clock.nsecsElapsed()) / 1e6;
+}
+
+void SurfaceView::mousePressEvent(QMouseEvent* event) {
+  last_ = event->position().toPoint();
+  if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ShiftModifier)) {
+    const auto [x, y] = viewPoint(event->position());
+    if (auto p = pickSurface(grid_, scene_, camera_.ray(x, y))) emit marked(*p);
+    return;
+  }
+  dragging_ = event->button();
+}
+
+void SurfaceView::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint at = event->position().toPoint();
+  const QPoint d = at - last_;
+  last_ = at;
+  if (dragging_ == Qt::LeftButton && (event->buttons() & Qt::LeftButton)) {
+    camera_.turn(d.x(), d.y(), height());
+    moved();
+  } else if ((dragging_ == Qt::RightButton || dragging_ == Qt::MiddleButton) &&
+             (event->buttons() & dragging_)) {
+    camera_.pan(d.x(), d.y(), height());
+    moved();
+  } else {
+    const auto [x, y] = viewPoint(event->position());
+    emit pointed(pickSurface(grid_, scene_, camera_.ray(x, y)));
+  }
+}
+
+void SurfaceView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == dragging_) dragging_ = Qt::NoButton;
+}
+
+void SurfaceView::wheelEvent(QWheelEvent* event) {
+  const auto [x, y] = viewPoint(event->position());
+  // A notch (120) zooms by a fifth.
+  camera_.zoomAbout(std::pow(1.2, event->angleDelta().y() / 120.0), x, y);
+  moved();
+  event->accept();
+}
+
+void SurfaceView::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_F:
+      fit();
+      return;
+    case Qt::Key_T:
+      top();
+      return;
+    case Qt::Key_I:
+      isometric();
+      return;
+    case Qt::Key_Left:
+      camera_.turn(-height() / 36.0, 0, height());  // 5 degrees
+      break;
+    case Qt::Key_Right:
+      camera_.turn(height() / 36.0, 0, height());
+      break;
+    case Qt::Key_Up:
+      camera_.turn(0, -height() / 36.0, height());
+      break;
+    case Qt::Key_Down:
+      camera_.turn(0, height() / 36.0, height());
+      break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      camera_.zoomAbout(1.2, 0, 0);
+      break;
+    case Qt::Key_Minus:
+      camera_.zoomAbout(1 / 1.2, 0, 0);
+      break;
+    default:
+      QOpenGLWidget::keyPressEvent(event);
+      return;
+  }
+  moved();
+}
+
+}  // namespace qv
