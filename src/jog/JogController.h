@@ -145,9 +145,15 @@ class JogController {
   static int axisOf(int index);
   static int signOf(int index);
   bool moveButton(int index) const;
-  // Machine positions of the jog base of axes 0 to 2.
+  // Machine positions of the jog base of axes 0 to 2. These moves, Goto's
+  // legs included, give true for a fault, a refused move or an axis that did
+  // not arrive.
   bool moveToWorkpos();
   bool moveA();
+  bool movexyzwait(double x, double y, double z);
+  // Each of axes first to last stands where its chip was sent (after a stop
+  // too, that is where the stop left it); a miss is handled as a fault.
+  bool arrived(int first, int last);
   // The scale the step-size limits count in: axis 0's, else the first present
   // axis's; 0 when no axis is present.
   double stepScale() const;

@@ -27,6 +27,9 @@ class Faults {
   std::optional<Answer> checkenabled();
   // Drives and outputs off, the report, then "Re-enable the controller?".
   void servofault(int n, std::uint8_t status);
+  // An axis that did not reach where it was sent (`text` says which and
+  // where): handled as a servo fault, the drives off before `text` is shown.
+  void missedposition(const std::string& text);
   // Closes the jog dialog (when one registered), drives and outputs off,
   // normal priority.
   void abortall();
@@ -54,6 +57,8 @@ class Faults {
  private:
   // initcontroller keeping the positions of the axes.
   void reenable();
+  // "Re-enable the controller?" after a fault, and what its answer does.
+  void offerreenable();
 
   Lm628Bus& bus_;
   const AxisTable& axes_;

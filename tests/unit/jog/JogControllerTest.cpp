@@ -432,6 +432,44 @@ TEST_F(Jog, AJogIntoATravelLimitReportsTheFaultAndAsksToReEnable) {
   }
 }
 
+// A slide held short of its target by less than the chip's error limit: the
+// chip reports the end of the move as usual. The step and the Goto say where
+// the axis stands and handle it as a fault.
+TEST_F(Jog, AMoveHeldShortSaysWhereTheAxisStands) {
+  struct Case {
+    const char* name;
+    bool gotoZero;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"step", false,
+       "The X axis did not reach its target: it stands at 0.0500 in, 0.1000 in was commanded."},
+      {"Goto origin", true,
+       "The X axis did not reach its target: it stands at 0.0500 in, 0.0000 in was commanded."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view = FakeView{};
+    open();
+    controller->setContinuous(false);
+    if (c.gotoZero) {
+      jog->moveTo(1, 0.1);
+      view.choices = {JogMenuItem::GotoZero};
+    }
+    jog->rig.machine.setObstacle(1, 0.05);
+    jog->rig.op.expect(c.text);
+    jog->rig.op.expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
+    if (c.gotoZero)
+      controller->click(JogController::kGoto);
+    else
+      controller->press(3);
+    jog->rig.op.verifyDone();
+    EXPECT_NEAR(jog->rig.machine.axisInches(1), 0.05, 0.001);
+    EXPECT_EQ(jog->rig.machine.outputRegister(), 0) << "drives and outputs off";
+    EXPECT_TRUE(controller->commandEnabled(3));
+  }
+}
+
 TEST_F(Jog, NothingMovesWhileTheControllerIsNotInitialised) {
   open();
   jog->rig.servo->state.drivesenabled = false;
