@@ -41,6 +41,10 @@ class JogController {
   static constexpr int kGoto = 9;
   // The work positions a continuous jog heads for.
   static constexpr double kJogLimit = 9999.99;
+  // How often the form refreshes the position boxes (Timer1) and the probe
+  // readout (Timer2), in milliseconds.
+  static constexpr int kPositionTickMs = 100;
+  static constexpr int kProbeTickMs = 50;
 
   static constexpr const char* kCaption =
       "Position to the lower left corner for the scan (minimum X and Y position)";

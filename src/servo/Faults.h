@@ -32,6 +32,9 @@ class Faults {
   void abortall();
   // The jog dialog registers how it is closed; an empty function unregisters.
   void setjogcloser(std::function<void()> close);
+  // Enable line off, then every output (after a fault, and at the end of
+  // the program).
+  void drivesoff();
 
   // When a ready wait ran past its bound: drives and outputs off, the
   // operator told which chip, the bus released. True when there was one.
@@ -49,8 +52,6 @@ class Faults {
   std::string axislabel(int n) const;
 
  private:
-  // Enable line off, then every output.
-  void drivesoff();
   // initcontroller keeping the positions of the axes.
   void reenable();
 

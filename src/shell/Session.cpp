@@ -45,8 +45,7 @@ std::string Session::priorityNote() const {
 
 void Session::shutdown() {
   if (!cardOpen_) return;
-  servo.controller.disableamps();
-  servo.controller.outputsoff();
+  servo.faults.drivesoff();
   card.closePCISERVO();
   cardOpen_ = false;
 }
