@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/Twips.h"
+#include "forms/Twips.h"
 
 namespace qv {
 

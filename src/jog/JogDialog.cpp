@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Twips.h"
+#include "forms/Twips.h"
 
 namespace qv {
 

@@ -3,8 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "platform/AppFlags.h"
 #include "preview/PreviewWindow.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 namespace {

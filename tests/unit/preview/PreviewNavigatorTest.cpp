@@ -6,11 +6,11 @@
 #include "ManualRedrawTimer.h"
 #include "RecordingSurface.h"
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "platform/EventPump.h"
 #include "preview/PreviewNavigator.h"
 #include "preview/RedrawScheduler.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 namespace {

@@ -10,10 +10,10 @@
 #include "ScriptedEventPump.h"
 #include "VirtualClock.h"
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "preview/RedrawScheduler.h"
 #include "preview/ViewState.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 namespace {

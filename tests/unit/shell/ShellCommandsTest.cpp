@@ -17,13 +17,13 @@
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 #include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "scan/ScanPlan.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellWindows.h"
 #include "shell/StartupProgress.h"
-#include "shell/StatusStrip.h"
 
 namespace qv {
 namespace {
