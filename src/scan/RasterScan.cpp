@@ -16,6 +16,7 @@
 #include "preview/PreviewCanvas.h"
 #include "preview/Projection.h"
 #include "probe/Probe.h"
+#include "probe/ProbeStatus.h"
 #include "scan/LineStore.h"
 #include "scan/SamplePlacement.h"
 #include "scan/ScanResumePoint.h"
@@ -27,6 +28,11 @@
 namespace qv {
 
 namespace {
+
+constexpr char kNothingMeasured[] =
+    "No point of this scan was measured: the probe had no valid reading anywhere along it.\r\n"
+    "Likely causes: the surface lies outside the lens range, the laser power is too low, or "
+    "there is no surface under the probe.";
 
 constexpr char kTooSlow[] =
     "The max scanning speed you specified is too slow for this scan.  Try increasing the "
@@ -61,7 +67,7 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
     return;
   }
   MeasurementRecord warmup{};
-  c_.probe.FifoReadMeasurement(warmup);
+  const bool warmupRead = c_.probe.FifoReadMeasurement(warmup) != 0;
   Motion& motion = c_.servo.motion;
   c_.state.scanhome2 = motion.getposition(s.scanaxis2);
   c_.state.scanhome1 = motion.getposition(s.scanaxis1);
@@ -90,6 +96,14 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
   }
   if (c_.op.message({scanInfoText(plan), Buttons::OkCancel, Icon::Information, 0, {}}) !=
       Answer::Ok)
+    return;
+  // The corner's reading: a scan that starts out of the probe's range is
+  // most likely a scan that measures nothing.
+  const std::string why = readingFault(warmupRead, warmup, c_.probe.lensmin, c_.probe.lensmax);
+  if (!why.empty() &&
+      c_.op.message({"The probe has no valid reading at the start corner (" + why +
+                         "). Scan anyway?",
+                     Buttons::YesNo, Icon::Exclamation}) != Answer::Yes)
     return;
   raster(file, area, plan);
 }
@@ -242,6 +256,8 @@ void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {
   } else {
     c_.status.showstatus("Scan Completed");
     flags.havedata = true;
+    // zmin and zmax move only for valid samples.
+    if (out && c_.grid.zmax < c_.grid.zmin) c_.op.tell(kNothingMeasured);
   }
   flags.scanning = false;
   c_.probe.FifoTerminate();

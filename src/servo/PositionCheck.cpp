@@ -22,6 +22,8 @@ bool PositionCheck::reached(int n, double commanded, double tolerance, const std
                             const std::string& then) {
   const std::optional<double> actual = missed(n, commanded, tolerance);
   if (!actual) return true;
+  // A card that stopped answering gives no position: that is the fault to tell.
+  if (faults_.busfault()) return false;
   const auto inches = [&](double p) {
     return formatNumber(p - axes_.zeropos[n], patterns::kFixed4) + " in";
   };

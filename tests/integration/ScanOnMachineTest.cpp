@@ -780,6 +780,38 @@ TEST(RasterScan, DataFileThatStopsTakingRowsEndsTheScan) {
 
 // Something blocks scan axis 1 in the middle of the area: the chip trips on
 // its position error, the drives go off and the operator is asked.
+// The probe an inch above its range at the corner: the scan asks before it
+// starts, and a scan made anyway that measured nothing says so.
+TEST(RasterScan, AScanOutOfTheProbesRangeIsToldBeforeAndAfter) {
+  for (const Answer answer : {Answer::No, Answer::Yes}) {
+    SCOPED_TRACE(answer == Answer::Yes ? "scanned anyway" : "not started");
+    ScanRig rig;
+    rig.start();
+    rig.zeroAll();
+    rig.settings.ySize = 0.05f;
+    Motion& m = rig.servo->motion;
+    m.moveto(2, rig.settings.rapidAccel, rig.settings.rapidSpeed / 60, m.getposition(2) + 1.0);
+    rig.op.expectBox(infoBox(rig), Answer::Ok);
+    rig.op.expect("The probe has no valid reading at the start corner (too far). Scan anyway?",
+                  Buttons::YesNo, answer);
+    if (answer == Answer::Yes)
+      rig.op.expect(
+          "No point of this scan was measured: the probe had no valid reading anywhere along "
+          "it.\r\nLikely causes: the surface lies outside the lens range, the laser power is too "
+          "low, or there is no surface under the probe.");
+    rig.scan();
+    rig.op.verifyDone();
+    if (answer == Answer::No) {
+      EXPECT_TRUE(rig.status.texts.empty()) << "nothing started";
+      EXPECT_FALSE(std::filesystem::exists(rig.dataFile()));
+    } else {
+      EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Completed"}));
+      EXPECT_TRUE(rig.flags.havedata);
+      EXPECT_EQ(fileLines(rig.dataFile()).size(), 6u + 5 * 31);
+    }
+  }
+}
+
 // A slide held short of where the scan sends it, by less than the chip's
 // position error limit: its profile ends as if it had arrived. The scan must
 // not measure there.
