@@ -163,6 +163,12 @@ void MainWindow::start() {
   // 16 and 17: the card and the controller.
   session_->startController();
   progress_->hide();
+  // Said once, where it stays in view until the first status of a command.
+  // The strip shows its start; the whole sentence is its tool tip.
+  if (const std::string note = session_->priorityNote(); !note.empty()) {
+    status_->showstatus(note);
+    status_->setToolTip(QString::fromStdString(note));
+  }
 }
 
 void MainWindow::fileMenuOpens() {

@@ -2,6 +2,9 @@
 
 #include <sched.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace qv {
 
 void SystemPriority::setRealtime(bool on) {
@@ -20,6 +23,20 @@ void SystemPriority::setRealtime(bool on) {
     sched_setscheduler(0, oldPolicy_, &old);
     raised_ = false;
   }
+}
+
+std::string SystemPriority::realtimeRefusal() {
+  SystemPriority p;
+  p.setRealtime(true);
+  if (p.raised_) {
+    p.setRealtime(false);
+    return {};
+  }
+  const int err = errno;
+  return std::string("Real-time priority not permitted (") + std::strerror(err) +
+         "): scans and homing run at normal priority, where other programs can delay a "
+         "stroke. Run as root, or give the program CAP_SYS_NICE (setcap cap_sys_nice+ep) or "
+         "an rtprio limit (limits.conf).";
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "config/ScanOptions.h"
 #include "config/ScanSettings.h"
 #include "data/HeightGrid.h"
+#include "data/ResumeRecord.h"
 #include "data/ScanFileWriter.h"
 #include "jog/ZeroReference.h"
 #include "platform/AppFlags.h"
@@ -22,6 +23,8 @@
 #include "scan/StrokeRunner.h"
 #include "servo/AxisTable.h"
 #include "servo/Servo.h"
+#include "shell/AppFlags.h"
+#include "shell/StatusStrip.h"
 
 namespace qv {
 
@@ -110,14 +113,16 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
 
   // A file that cannot be created stops the scan before anything moves.
   ScanFileWriter out;
-  const bool opened =
-      resume_ ? out.resume(file, resume_->keptBytes)
-              : out.open(file, {area.ySize, area.xSize, area.yResolution, area.xResolution,
-                                plan.rows, plan.cols});
+  const bool opened = resume_ ? out.resume(file, resume_->keptBytes)
+                              : out.open(file, {area.ySize, area.xSize, area.yResolution,
+                                                area.xResolution, plan.rows, plan.cols});
   if (!opened) {
     c_.op.tell(out.error());
     return;
   }
+  if (record_)
+    record_->header = {area.ySize,       area.xSize, area.yResolution,
+                       area.xResolution, plan.rows,  plan.cols};
   grid.zmax = -5000;
   grid.zmin = 5000;
   flags.scanning = true;
@@ -179,6 +184,8 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     if (i >= first && !line.store(i, columnsOf(area, plan, back, times.burstToStroke))) {
       c_.op.tell(out.error());
       flags.abortscan = true;
+    } else if (i >= first && record_ && !keepRecord(file, out, i + 1)) {
+      flags.abortscan = true;
     }
     state.lastrow = i;
     faulted = motion.waitmotion(axis2) != 0;
@@ -190,6 +197,17 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   // After a fault the operator declined to clear, the drives are off: the
   // machine stays where it stopped.
   windUp(&out, faulted && c_.servo.state.abortflag);
+}
+
+bool RasterScan::keepRecord(const std::filesystem::path& file, const ScanFileWriter& out,
+                            int rows) {
+  record_->rows = rows;
+  record_->bytes = out.written();
+  record_->check = out.check();
+  std::string error;
+  if (writeResumeRecord(resumeRecordFile(file), *record_, error)) return true;
+  c_.op.tell("Could not write " + error + "; the scan stopped, as it could no longer be resumed.");
+  return false;
 }
 
 const MeasurementRecord* RasterScan::columnsOf(const ScanArea& area, const ScanPlan& plan,

@@ -11,6 +11,7 @@
 namespace qv {
 
 class ScanFileWriter;
+struct ResumeRecord;
 struct ScanResumePoint;
 
 // A scan: the settings turned into a plan that the operator confirms, then
@@ -32,8 +33,14 @@ class RasterScan {
   // raster goes on from that row.
   void resumescan(const std::filesystem::path& file, const ScanArea& area,
                   const ScanResumePoint& from);
+  // Makes the scans resumable: after each row its data file keeps, `record`
+  // (holding the scan's zero) is written beside the file with the scan's
+  // header and where the kept rows end. A record that cannot be written
+  // stops the scan after that row.
+  void keepResumable(ResumeRecord& record) { record_ = &record; }
 
  private:
+  bool keepRecord(const std::filesystem::path& file, const ScanFileWriter& out, int rows);
   void raster(const std::filesystem::path& file, const ScanArea& area, const ScanPlan& plan);
   // Back to the corner, the closing status and the probe's end of measuring.
   void windUp(ScanFileWriter* out, bool controllerOff);
@@ -48,6 +55,7 @@ class RasterScan {
   std::vector<MeasurementRecord> records_;
   std::vector<MeasurementRecord> placed_;
   const ScanResumePoint* resume_ = nullptr;  // set while resumescan runs
+  ResumeRecord* record_ = nullptr;
 };
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #include "shell/ScanZero.h"
 
+#include "data/ResumeRecord.h"
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 #include "shell/Session.h"
@@ -42,7 +43,17 @@ bool ScanZero::homeAndZeroHere() {
     s_.op.tell("The machine could not return to where it stood before homing; no scan was made.");
     return false;
   }
-  return zeroHere();
+  if (!zeroHere()) return false;
+  // The scan is made resumable or not at all.
+  const Homing& homing = s_.servo.homing;
+  const auto held = homing.readrecovery();
+  if (!held || !sameZero(*held, homing.recoveryOffsets())) {
+    s_.op.tell(homing.recoveryFile().string() +
+               " does not hold the scan's zero, so the scan could not be resumed; no scan was "
+               "made.");
+    return false;
+  }
+  return true;
 }
 
 bool ScanZero::restore(const std::array<float, kAxisCount>& offsets) {

@@ -39,6 +39,10 @@ bool Session::startController() {
   return servo.state.drivesenabled;
 }
 
+std::string Session::priorityNote() const {
+  return virtualTime_ ? std::string() : SystemPriority::realtimeRefusal();
+}
+
 void Session::shutdown() {
   if (!cardOpen_) return;
   servo.faults.drivesoff();

@@ -59,6 +59,10 @@ class Session {
   // Opens the card and initialises the controller when "Controller Address"
   // is 0. True when the drives are enabled.
   bool startController();
+  // Empty, or the sentence a program shows once at start-up (status line or
+  // standard error) when the machine runs in real time and the process may
+  // not raise its priority for the scan's strokes and homing.
+  std::string priorityNote() const;
   // Whether the servo card was opened (only then is it closed, or written to,
   // at the end).
   bool cardOpen() const { return cardOpen_; }

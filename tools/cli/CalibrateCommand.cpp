@@ -51,6 +51,8 @@ int calibrateCommand(const Invocation& inv) {
   NoEvents events;
   NoStartupProgress progress;
   Session session(inv.appFolder, op, events, progress, {.virtualTime = true});
+  if (const std::string note = session.priorityNote(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
   session.startProbe();
   if (!session.startController()) {
     std::fprintf(stderr, "quorvane-cli calibrate: the servo controller is not ready; nothing moved\n");
