@@ -23,8 +23,6 @@
 #include "scan/StrokeRunner.h"
 #include "servo/AxisTable.h"
 #include "servo/Servo.h"
-#include "shell/AppFlags.h"
-#include "shell/StatusStrip.h"
 
 namespace qv {
 
