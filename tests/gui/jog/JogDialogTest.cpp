@@ -261,6 +261,10 @@ TEST_F(JogForm, KeysDuringCoordinateEntryEditTheBoxes) {
   });
   chooseWhenOpen(Qt::Key_E);  // &Enter Position
   QTest::keyClick(sink(), Qt::Key_G);
+  // The position timer runs again once the entry ends, in real time: a tick
+  // during the move may have shown a spot on the way. The next tick shows
+  // where the move ended.
+  dialog->showPositions();
   EXPECT_EQ(x->text(), "1.2346");
   EXPECT_EQ(y->text(), "2.0000");
   EXPECT_NEAR(jog->work(1), 1.2346, 0.5 / 20320);
