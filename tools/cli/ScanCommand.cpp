@@ -4,6 +4,7 @@
 // data file and writes the exports. With --home the machine is homed first,
 // so that recovery.dat holds the zero; --resume finds that zero again and
 // continues an interrupted scan from the first row its file lacks.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -204,7 +205,7 @@ bool resumable(Session& session, const std::filesystem::path& out) {
   const std::filesystem::path record = resumeRecordFile(out);
   std::filesystem::path folder = record.parent_path();
   if (folder.empty()) folder = ".";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     session.op.tell("Could not write " + record.string() + " (" + std::strerror(errno) +
                     "), so the scan could not be resumed; no scan was made.");
     return false;
