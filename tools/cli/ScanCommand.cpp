@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "data/ScanFileReader.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
+#include "platform/FileLock.h"
 #include "preview/PreviewCanvas.h"
 #include "shell/ScanResume.h"
 #include "shell/ScanZero.h"
@@ -220,6 +222,15 @@ int scanCommand(const Invocation& inv) {
   if (!args) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  // One program scans into a data file at a time: a second is refused at once.
+  const std::unique_ptr<FileLock> lock = FileLock::take(args->out);
+  if (!lock) {
+    std::fprintf(stderr,
+                 "%s is being written by another scan; wait until it ends or choose another "
+                 "file. No scan was made.\n",
+                 args->out.c_str());
+    return 1;
   }
   ConsoleOperator console;
   ScanOperator op(console);
