@@ -6,10 +6,12 @@
 #include "data/ResumeRecord.h"
 #include "data/ScanFileWriter.h"
 #include "jog/ZeroReference.h"
+#include "platform/AppFlags.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Operator.h"
 #include "platform/Priority.h"
+#include "platform/StatusStrip.h"
 #include "platform/SystemMemory.h"
 #include "preview/PreviewCanvas.h"
 #include "preview/Projection.h"
@@ -21,8 +23,6 @@
 #include "scan/StrokeRunner.h"
 #include "servo/AxisTable.h"
 #include "servo/Servo.h"
-#include "shell/AppFlags.h"
-#include "shell/StatusStrip.h"
 
 namespace qv {
 
@@ -155,7 +155,11 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     const double y = state.scanhome2 - i * static_cast<double>(area.yResolution);
     // Serpentine: the strokes alternate, the first one (i = -1) forward.
     const bool back = c_.options.serpentine && (i + 1) % 2 == 1;
-    if (moves_.rapidTo(axis2, y) || moves_.rapidTo(axis1, back ? xEnd : x0)) {
+    // A row measured where its Y step did not arrive would pass as a
+    // further row of the surface.
+    const std::string row = i >= 0 ? "row " + std::to_string(i) : "the warm-up row";
+    if (moves_.rapidTo(axis2, y) || !arrived(axis2, y, area.yResolution, row) ||
+        moves_.rapidTo(axis1, back ? xEnd : x0)) {
       faulted = true;
       break;
     }
@@ -163,9 +167,10 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     records_.assign(static_cast<size_t>(plan.gridsamples), MeasurementRecord{});
 
     const StrokeTimes times = moves_.stroke(area, plan, back ? x0 : xEnd, placing);
-    const bool strokeFault = times.fault;
-    if (strokeFault) {
-      // The samples of this stroke do not lie where the plan says.
+    // A fault, or a stroke that ended short: the samples of this stroke do
+    // not lie where the plan says.
+    if (times.fault ||
+        !arrived(axis1, back ? x0 : xEnd, area.xResolution, "the end of " + row)) {
       faulted = true;
       break;
     }
@@ -216,6 +221,12 @@ const MeasurementRecord* RasterScan::columnsOf(const ScanArea& area, const ScanP
   placed_.resize(static_cast<size_t>(plan.cols));
   placement.place(records_.data(), plan.gridsamples, placed_.data(), plan.cols);
   return placed_.data();
+}
+
+bool RasterScan::arrived(int axis, double target, double spacing, const std::string& goal) {
+  PositionCheck& check = c_.servo.positions;
+  return check.reached(axis, target, check.tolerance(axis, spacing), goal,
+                       " The scan was stopped; the rows before it are kept.");
 }
 
 void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "probe/ProbeRecords.h"
@@ -42,6 +43,9 @@ class RasterScan {
  private:
   bool keepRecord(const std::filesystem::path& file, const ScanFileWriter& out, int rows);
   void raster(const std::filesystem::path& file, const ScanArea& area, const ScanPlan& plan);
+  // Whether `axis` stands at `target` within a quarter of `spacing`; a miss
+  // (`goal` names where it was sent) is handled as a servo fault.
+  bool arrived(int axis, double target, double spacing, const std::string& goal);
   // Back to the corner, the closing status and the probe's end of measuring.
   void windUp(ScanFileWriter* out, bool controllerOff);
 

@@ -136,7 +136,13 @@ int Homing::waitswitch(int n, int phase) {
           return gaveup = true;
         }
         return state_.abortflag || (s & Motion::kTrajectoryComplete);
-      });
+      },
+      // No window events while the slide runs for its switch: one slow event
+      // run (a redraw of a large preview on a loaded computer) delays the
+      // next look at the switch by as long, and the home switch of X and Y
+      // lies only a quarter inch before the travel limit. The readouts catch
+      // up once the slide has stopped.
+      [] { return false; });
   if (reached) return f;
   if (gaveup) return 1;
   if (state_.abortflag) return f;

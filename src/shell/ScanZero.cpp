@@ -30,6 +30,7 @@ bool ScanZero::zeroHere() {
 }
 
 bool ScanZero::homeAndZeroHere() {
+  if (!drivesOn("no scan was made.")) return false;
   Motion& m = s_.servo.motion;
   const std::array<double, 3> stood{m.getposition(0), m.getposition(1), m.getposition(2)};
   if (!homeall()) {
@@ -56,6 +57,7 @@ bool ScanZero::homeAndZeroHere() {
 }
 
 bool ScanZero::restore(const std::array<float, kAxisCount>& offsets) {
+  if (!drivesOn("the scan was not resumed.")) return false;
   if (!homeall()) {
     s_.op.tell(
         "Homing failed, so the scan's corner cannot be found again; the scan was not "
@@ -82,6 +84,12 @@ bool ScanZero::restore(const std::array<float, kAxisCount>& offsets) {
   }
   ZeroCommands(s_.servo.homing, s_.zero).takeReference(r);
   return true;
+}
+
+bool ScanZero::drivesOn(const char* outcome) {
+  if (s_.servo.state.drivesenabled) return true;
+  s_.op.tell(std::string("The drives are off, so the machine cannot be homed; ") + outcome);
+  return false;
 }
 
 bool ScanZero::homeall() {

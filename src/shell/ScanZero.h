@@ -34,6 +34,9 @@ class ScanZero {
   bool restore(const std::array<float, kAxisCount>& offsets);
 
  private:
+  // True when the drives are enabled; otherwise the operator is told that
+  // nothing was homed, with `outcome` ending the sentence.
+  bool drivesOn(const char* outcome);
   // Home ALL with scan.cfg's home speed, acceleration and back-offs.
   bool homeall();
   // X and Y travel at the height homing left Z at, clear of the work; then

@@ -117,6 +117,33 @@ TEST(ScanCommand, OneScanWritesADataFileAtATime) {
   EXPECT_EQ(scanToA(app, out), 0) << out.read("stderr.txt");
 }
 
+// A Y slide held by an obstacle between rows 5 and 6 ends its row steps as
+// if it had arrived; the scan stops there with the axis named and keeps only
+// the rows measured where they belong.
+TEST(ScanCommand, AStalledYAxisStopsTheScanAtTheRowItDidNotReach) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  fs::copy_file(app / "fifo.ethernet", app / "fifo.dll", fs::copy_options::overwrite_existing);
+  std::string cfg = defaultScanCfg("1");
+  cfg.replace(cfg.find("x Size = 0.3"), 12, "x Size = 0.1");
+  cfg.replace(cfg.find("y Size = 0.3"), 12, "y Size = 0.2");
+  app.write("scan.cfg", cfg);
+  app.write("control.cfg", defaultControlCfg());
+  app.write("sim.cfg", "Fault obstacle axis = 0\r\nFault obstacle at = -0.055\r\n");
+  const int code = scanToA(app, out);
+  const std::string err = out.read("stderr.txt");
+  EXPECT_EQ(code, 1) << err;
+  EXPECT_NE(err.find("The Y axis did not reach row 6: it stands at -0.0550 in, -0.0600 in was "
+                     "commanded. The scan was stopped; the rows before it are kept."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Scan Interrupted"), std::string::npos) << err;
+  // Rows 0 to 5 (down to -0.05), 11 heights each, after the six header lines.
+  ASSERT_EQ(run((app / "quorvane-cli").string() + " info " + (out / "a.dat").string(), out), 0);
+  EXPECT_NE(out.read("stdout.txt").find("rows = 6 of 20"), std::string::npos)
+      << out.read("stdout.txt");
+}
+
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());

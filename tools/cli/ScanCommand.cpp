@@ -24,12 +24,12 @@
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
 #include "platform/FileLock.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "shell/ScanResume.h"
 #include "shell/ScanZero.h"
 #include "shell/Session.h"
 #include "shell/StartupProgress.h"
-#include "shell/StatusStrip.h"
 #include "text/NumberText.h"
 
 namespace qv::cli {
@@ -255,6 +255,8 @@ int scanCommand(const Invocation& inv) {
     session.shutdown();
     return 1;
   }
+  if (const std::string note = session.priorityNote(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
   session.startProbe();
   if (!session.startController()) {
     std::fprintf(stderr,
