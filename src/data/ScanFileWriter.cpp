@@ -43,16 +43,15 @@ bool ScanFileWriter::fail(int err) {
 }
 
 void ScanFileWriter::dropTemporary() {
-  if (temporary_.empty()) return;
-  ::unlink(temporary_.c_str());
-  temporary_.clear();
+  replacement_.drop();
+  replacing_ = false;
 }
 
 bool ScanFileWriter::place() {
-  if (temporary_.empty()) return true;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return fail(errno);
-  temporary_.clear();
-  syncFolder(target_);
+  if (!replacing_) return true;
+  if (!replacement_.place()) return fail(errno);
+  replacing_ = false;
+  syncFolder(replacement_.target());
   return true;
 }
 
@@ -70,24 +69,12 @@ bool ScanFileWriter::begin(const std::filesystem::path& file, bool continuing) {
   if (exists && !S_ISREG(st.st_mode)) {
     fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) return fail(errno);
-  } else {
-    // A file the user may not write is not replaced behind their back.
-    if (exists && ::access(file.c_str(), W_OK) != 0) return fail(errno);
-    struct stat link {};
-    if (exists && ::lstat(file.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      std::error_code ec;
-      target_ = std::filesystem::canonical(file, ec);
-      if (ec) return fail(ec.value());
-    }
-    std::string pattern = target_.string() + ".XXXXXX";
-    fd_ = ::mkstemp(pattern.data());
-    if (fd_ < 0) return fail(errno);
-    temporary_ = pattern;
-    // mkstemp gives 0600; a data file gets the usual permissions.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd_, 0666 & ~mask);
+    return true;
   }
+  fd_ = replacement_.start(file, Links::Follow);
+  if (fd_ < 0) return fail(errno);
+  target_ = replacement_.target();
+  replacing_ = true;
   return true;
 }
 
@@ -177,7 +164,7 @@ bool ScanFileWriter::writePending() {
 bool ScanFileWriter::close() {
   if (fd_ < 0) return false;
   // Heights of a row that never ended are no row: without one, the old file stays.
-  if (temporary_.empty() && !flushToDisk()) return false;
+  if (!replacing_ && !flushToDisk()) return false;
   const int fd = fd_;
   fd_ = -1;
   pending_.clear();

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/AtomicFile.h"
+
 namespace qv {
 
 // What the first six lines of a scan data file hold.
@@ -76,8 +78,9 @@ class ScanFileWriter {
   void dropTemporary();
   bool fail(int err);
   std::filesystem::path file_;
-  std::filesystem::path target_;     // file_ with a symbolic link followed
-  std::filesystem::path temporary_;  // empty once placed (or when written directly)
+  std::filesystem::path target_;  // file_ with a symbolic link followed
+  FileReplacement replacement_;
+  bool replacing_ = false;  // false once placed (or when written directly)
   int fd_ = -1;
   std::string pending_;
   std::string error_;

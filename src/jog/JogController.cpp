@@ -728,7 +728,9 @@ void JogController::writeJogPos() {
   for (int n = 0; n < 3; ++n)
     text += plainNumber(c_.servo.motion.getposition(n) - c_.axes.zeropos[n]) + "\r\n";
   std::string error;
-  if (!replaceFile(c_.appFolder / "jog.pos", text, error)) c_.op.tell("Could not write " + error);
+  // The program's own file: a link planted in its place is replaced, not written through.
+  if (!replaceFile(c_.appFolder / "jog.pos", text, error, Links::Replace))
+    c_.op.tell("Could not write " + error);
 }
 
 // ---- readouts and power ----

@@ -209,7 +209,8 @@ std::optional<std::string> Homing::recoveryUnwritable() const {
   }
   int err = errno;
   if (err == ENOENT) {
-    if (::access(appFolder_.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+    if (::faccessat(AT_FDCWD, appFolder_.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+      return std::nullopt;
     err = errno;
   }
   return std::string(std::strerror(err));

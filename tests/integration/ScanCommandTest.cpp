@@ -13,6 +13,7 @@
 #include "config/DefaultFiles.h"
 #include "data/ResumeRecord.h"
 #include "data/ScanFileReader.h"
+#include "platform/FileLock.h"
 #include "platform/SilentOperator.h"
 
 namespace qv::test {
@@ -93,6 +94,27 @@ TEST(ScanCommand, ARescanThatFailsBeforeItsFirstRowKeepsTheOldFile) {
   for (const auto& e : fs::directory_iterator(out.path()))
     EXPECT_EQ(e.path().filename().string().rfind("a.dat.", 0), std::string::npos)
         << "left behind: " << e.path();
+}
+
+// A second program scanning into a data file being written is refused at
+// its start, whichever name leads it there; the lock goes with its holder.
+TEST(ScanCommand, OneScanWritesADataFileAtATime) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  const std::string older = "0.3000\r\n0.3000\r\n0.0100\r\n0.0100\r\n1\r\n1\r\n0.5000\r\n";
+  out.write("a.dat", older);
+  fs::create_symlink(out / "a.dat", out / "link.dat");
+  {
+    const auto held = FileLock::take(out / "link.dat");
+    ASSERT_TRUE(held);
+    EXPECT_EQ(scanToA(app, out), 1);
+    EXPECT_EQ(out.read("stderr.txt"),
+              (out / "a.dat").string() +
+                  " is being written by another scan; wait until it ends or choose another "
+                  "file. No scan was made.\n");
+    EXPECT_EQ(out.read("a.dat"), older);
+  }
+  EXPECT_EQ(scanToA(app, out), 0) << out.read("stderr.txt");
 }
 
 // A Y slide held by an obstacle between rows 5 and 6 ends its row steps as

@@ -4,6 +4,7 @@
 // data file and writes the exports. With --home the machine is homed first,
 // so that recovery.dat holds the zero; --resume finds that zero again and
 // continues an interrupted scan from the first row its file lacks.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "data/ScanFileReader.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
+#include "platform/FileLock.h"
 #include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "shell/ScanResume.h"
@@ -204,7 +207,7 @@ bool resumable(Session& session, const std::filesystem::path& out) {
   const std::filesystem::path record = resumeRecordFile(out);
   std::filesystem::path folder = record.parent_path();
   if (folder.empty()) folder = ".";
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
     session.op.tell("Could not write " + record.string() + " (" + std::strerror(errno) +
                     "), so the scan could not be resumed; no scan was made.");
     return false;
@@ -219,6 +222,15 @@ int scanCommand(const Invocation& inv) {
   if (!args) {
     std::fputs(kUsage, stderr);
     return 2;
+  }
+  // One program scans into a data file at a time: a second is refused at once.
+  const std::unique_ptr<FileLock> lock = FileLock::take(args->out);
+  if (!lock) {
+    std::fprintf(stderr,
+                 "%s is being written by another scan; wait until it ends or choose another "
+                 "file. No scan was made.\n",
+                 args->out.c_str());
+    return 1;
   }
   ConsoleOperator console;
   ScanOperator op(console);

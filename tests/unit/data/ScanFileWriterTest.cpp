@@ -177,6 +177,22 @@ TEST(ScanFileWriter, OnlyARegularFileHoldingTheKeptBytesCanBeResumed) {
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scan.dat"});
 }
 
+// The data file is replaced as every other file is: a 0600 file stays 0600.
+TEST(ScanFileWriter, TheNewFileKeepsTheOldOnesMode) {
+  TempFolder dir;
+  dir.write("scan.dat", "old");
+  std::filesystem::permissions(
+      dir / "scan.dat", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+      std::filesystem::perm_options::replace);
+  ScanFileWriter w;
+  ASSERT_TRUE(w.open(dir / "scan.dat", {1, 1, 0.5, 0.5, 2, 1})) << w.error();
+  w.value(0.5);
+  ASSERT_TRUE(w.endRow()) << w.error();
+  EXPECT_TRUE(w.close());
+  EXPECT_EQ(std::filesystem::status(dir / "scan.dat").permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST(ScanFileWriter, TheFirstRowReplacesTheFileBehindALink) {
   TempFolder dir;
   dir.write("real.dat", "old");
