@@ -16,11 +16,11 @@
 #include <ctime>
 
 #include "BenchGrid.h"
+#include "platform/AppFlags.h"
 #include "platform/EventPump.h"
 #include "preview/Preview.h"
 #include "preview/ViewState.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "BenchGrid.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
+#include "platform/AppFlags.h"
 #include "surface/SurfaceView.h"
 #include "surface/SurfaceWindow.h"
 

@@ -12,6 +12,7 @@ packages=(
   libpng-dev zlib1g-dev
   libtiff-dev libgeotiff-dev python3-gdal
   locales
+  dpkg-dev file fakeroot
 )
 # tools/fuzz.sh: clang and its runtime libraries (libFuzzer, the sanitizers).
 if [ "${1:-}" = fuzz ]; then packages+=(clang-14 libclang-rt-14-dev); fi

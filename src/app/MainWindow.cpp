@@ -12,8 +12,8 @@
 #include "Version.h"
 #include "app/StartupProgressBox.h"
 #include "app/StatusStripWidget.h"
-#include "app/Twips.h"
 #include "config/ScanSettingsDialog.h"
+#include "forms/Twips.h"
 #include "jog/JogDialog.h"
 #include "platform/Operator.h"
 #include "preview/Preview.h"
@@ -163,6 +163,12 @@ void MainWindow::start() {
   // 16 and 17: the card and the controller.
   session_->startController();
   progress_->hide();
+  // Said once, where it stays in view until the first status of a command.
+  // The strip shows its start; the whole sentence is its tool tip.
+  if (const std::string note = session_->priorityNote(); !note.empty()) {
+    status_->showstatus(note);
+    status_->setToolTip(QString::fromStdString(note));
+  }
 }
 
 void MainWindow::fileMenuOpens() {

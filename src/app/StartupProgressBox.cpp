@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 
-#include "app/Twips.h"
+#include "forms/Twips.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-#include "shell/StatusStrip.h"
+#include "platform/StatusStrip.h"
 
 class QFrame;
 class QLabel;

@@ -3,12 +3,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "app/Twips.h"
+#include "forms/Twips.h"
 
 namespace qv {
 
@@ -205,6 +206,14 @@ void ScanSettingsDialog::onOk() {
 void ScanSettingsDialog::onCancel() {
   editor_.cancel();
   QDialog::reject();
+}
+
+void ScanSettingsDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    onCancel();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void ScanSettingsDialog::reject() {

@@ -29,11 +29,13 @@ class ScanSettingsDialog final : public QDialog {
 
   const ScanSettingsEditor& editor() const { return editor_; }
 
-  // The close box and Escape: nothing is written, New Scan is not cancelled.
+  // The close box: nothing is written, New Scan is not cancelled.
   void reject() override;
 
  protected:
   void showEvent(QShowEvent* event) override;
+  // Escape means Cancel: New Scan stops as well.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   QWidget* buildTab(SettingsTab tab);

@@ -5,10 +5,10 @@
 #include "config/DefaultFiles.h"
 #include "config/ScanSettings.h"
 #include "config/SettingsFile.h"
+#include "platform/AppFlags.h"
 #include "platform/Operator.h"
 #include "probe/Probe.h"
 #include "scan/NewScanFlags.h"
-#include "shell/AppFlags.h"
 #include "text/Blanks.h"
 #include "text/NumberText.h"
 

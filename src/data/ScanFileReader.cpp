@@ -81,13 +81,31 @@ bool gridAllowed(std::uint64_t values, std::uint64_t proof, std::uint64_t fileBy
   hi = b;
 }
 
+// Where the complete rows of a file end.
+struct HeldRows {
+  int rows = 0;
+  std::uint64_t bytes = 0;  // up to the end of the last row's last value
+  // The range of the valid values of those rows.
+  float lo = 5000, hi = -5000;
+};
+
 // How a read ended, and what it held of the announced rows.
 struct Reading {
   enum class End { Complete, CutShort, Bad };
   End end = End::Bad;
-  int held = 0;  // complete rows
-  // The range of the valid values of the complete rows.
-  float heldMin = 5000, heldMax = -5000;
+  HeldRows held;
+  // The complete rows before the last one: a file cut right after a row's
+  // last value may have cut that value short, so that row is not kept.
+  HeldRows before;
+  bool lastEnded = false;
+
+  void rowRead(int rows, const ValueStream& in, float lo, float hi) {
+    before = held;
+    held = {rows, in.consumed(), lo, hi};
+    lastEnded = in.lastEnded();
+  }
+  // The rows a file cut short keeps.
+  const HeldRows& kept() const { return lastEnded ? held : before; }
 };
 
 Reading badReading() {
@@ -143,9 +161,7 @@ class ArrivingHeights {
         }
         left -= n;
       }
-      r.held = i + 1;
-      r.heldMin = lo;
-      r.heldMax = hi;
+      r.rowRead(i + 1, in, lo, hi);
       hooks.reportProgress(static_cast<double>(i + 1) / rows_);
     }
     r.end = Reading::End::Complete;
@@ -187,7 +203,7 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
     // its grid is small enough to be made without proof, or when a lenient
     // read has a complete row.
     const std::uint64_t bytes = static_cast<std::uint64_t>(rows) * cols * sizeof(float);
-    const bool proven = lenient && r.end == Reading::End::CutShort && r.held > 0;
+    const bool proven = lenient && r.end == Reading::End::CutShort && r.kept().rows > 0;
     if (r.end != Reading::End::Complete && bytes > kGridBytesWithoutProof && !proven) {
       forgetGrid(grid);
       return badReading();
@@ -281,9 +297,7 @@ Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
       r.end = shortEnd(in);
       return r;
     }
-    r.held = i + 1;
-    r.heldMin = lo;
-    r.heldMax = hi;
+    r.rowRead(i + 1, in, lo, hi);
     if (i - first + 1 == static_cast<int>(kBlockRows) || i + 1 == rows) {
       store(i - first + 1, 0);
       first = i + 1;
@@ -314,20 +328,21 @@ bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator&
 ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
                                    Operator& op, const RowHooks& hooks) {
   const Reading r = read(file, grid, true, hooks);
-  if (r.end == Reading::End::Complete) return {true, grid.gridrows, grid.gridrows};
-  if (r.end == Reading::End::CutShort && r.held > 0) {
+  if (r.end == Reading::End::Complete) return {true, grid.gridrows, grid.gridrows, r.held.bytes};
+  const HeldRows& kept = r.kept();
+  if (r.end == Reading::End::CutShort && kept.rows > 0) {
     // A row the file ends in counts as missing: its last values may be torn.
     const auto rows = static_cast<size_t>(grid.gridrows);
     for (size_t j = 0; j < static_cast<size_t>(grid.columns()); ++j) {
       float* column = grid.z.data() + j * rows;
-      std::fill(column + r.held, column + rows, kNotMeasured);
+      std::fill(column + kept.rows, column + rows, kNotMeasured);
     }
-    grid.zmin = r.heldMin;
-    grid.zmax = r.heldMax;
-    return {true, r.held, grid.gridrows};
+    grid.zmin = kept.lo;
+    grid.zmax = kept.hi;
+    return {true, kept.rows, grid.gridrows, kept.bytes};
   }
   showReadProblem(op);
-  return {false, r.held, grid.gridrows};
+  return {false, kept.rows, grid.gridrows, kept.bytes};
 }
 
 }  // namespace qv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -37,6 +38,9 @@ struct ScanFileRows {
   bool read = false;
   int held = 0;
   int announced = 0;
+  // Bytes of the file up to the end of the last complete row's last value:
+  // what a resumed scan keeps (a line end may follow that is not counted).
+  std::uint64_t heldBytes = 0;
   bool cutShort() const { return read && held < announced; }
   // "The file holds 7 of 30 rows", the start of what the user is told.
   std::string heldText() const;
@@ -44,8 +48,9 @@ struct ScanFileRows {
 
 // Reads as readScanFile does, except that a file whose heights stop early
 // (an interrupted scan, a full disk, a killed program) is read too: its
-// complete rows are kept, every later height (a row the file ends in
-// included) becomes kNotMeasured, and `zmin`/`zmax` cover the complete rows.
+// complete rows are kept (a row whose last value the file ends in, with no
+// line end or blank after it, is not complete: that value may be cut short), every later height (a
+// row the file ends in included) becomes kNotMeasured, and `zmin`/`zmax` cover the complete rows.
 // A file that is bad otherwise (a value that is not a number, a bad header,
 // no complete row) gives kReadProblemMessage and `read` false, as there. A
 // grid too large to be made on its header alone is made once the file can

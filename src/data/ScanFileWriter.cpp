@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "data/ResumeRecord.h"
 #include "text/NumberText.h"
 
 namespace qv {
@@ -61,6 +62,8 @@ bool ScanFileWriter::begin(const std::filesystem::path& file, bool continuing) {
   target_ = file;
   error_.clear();
   pending_.clear();
+  written_ = 0;
+  check_ = ByteCheck{}.value();
   struct stat st {};
   const bool exists = ::stat(file.c_str(), &st) == 0;
   if (continuing && !(exists && S_ISREG(st.st_mode))) return fail(exists ? EINVAL : errno);
@@ -119,6 +122,8 @@ bool ScanFileWriter::resume(const std::filesystem::path& file, std::uint64_t kee
     }
     pending_.resize(static_cast<size_t>(n));
     keep -= static_cast<std::uint64_t>(n);
+    // The kept bytes may end right after a value: the next row starts on a line of its own.
+    if (keep == 0 && pending_.back() != '\n' && pending_.back() != '\r') pending_ += kLineEnd;
     if (!writePending()) {
       ::close(in);
       return false;
@@ -152,6 +157,10 @@ bool ScanFileWriter::flushToDisk() {
 bool ScanFileWriter::writePending() {
   const char* p = pending_.data();
   size_t left = pending_.size();
+  ByteCheck c(check_);
+  c.add(p, left);
+  check_ = c.value();
+  written_ += left;
   while (left > 0) {
     const ssize_t n = ::write(fd_, p, left);
     if (n < 0) {

@@ -43,9 +43,9 @@ class ScanFileWriter {
   // first completed row.
   bool open(const std::filesystem::path& file, const ScanFileHeader& header);
   // Continues an interrupted scan's file: its first `keep` bytes (the header
-  // and the rows to keep, line ends included) go to the temporary as they
-  // are, and the next completed row renames it over the file, as for a new
-  // file. Only a regular file holding that many bytes can be continued.
+  // and the rows to keep) go to the temporary as they are, with a line end
+  // after them where they do not end in one, and the next completed row renames it over the file,
+  // as for a new file. Only a regular file holding that many bytes can be continued.
   bool resume(const std::filesystem::path& file, std::uint64_t keep);
   // Adds one height of the current row, formatted "0.0000" (values above
   // 8000, the invalid samples, are written as they are).
@@ -59,6 +59,10 @@ class ScanFileWriter {
   bool close();
 
   bool isOpen() const { return fd_ >= 0; }
+  // The bytes written so far (a continued file's kept bytes included) and
+  // their check (ResumeRecord's ByteCheck).
+  std::uint64_t written() const { return written_; }
+  std::uint64_t check() const { return check_; }
   const std::string& error() const { return error_; }
 
  private:
@@ -77,6 +81,8 @@ class ScanFileWriter {
   int fd_ = -1;
   std::string pending_;
   std::string error_;
+  std::uint64_t written_ = 0;
+  std::uint64_t check_ = 0;
 };
 
 }  // namespace qv

@@ -221,6 +221,7 @@ ValueStream::Status ValueStream::nextFloat(float& value) {
     if (const char* e = commonValue(buf_.data() + pos_, value)) {
       pos_ = static_cast<size_t>(e - buf_.data());
       commaAllowed_ = e[-1] != '\n';
+      lastEnded_ = true;
       return Status::Ok;
     }
   }
@@ -241,7 +242,10 @@ int ValueStream::nextFloats(float* out, int count) {
     }
     pos_ = static_cast<size_t>(p - buf_.data());
     // A comma may follow a value, not a line end.
-    if (k > first) commaAllowed_ = p[-1] != '\n';
+    if (k > first) {
+      commaAllowed_ = p[-1] != '\n';
+      lastEnded_ = true;  // the quick path takes only values followed by their end
+    }
     if (k == count) break;
     shortBy_ = nextInGeneral(out[k]);
     if (shortBy_ != Status::Ok) break;
@@ -301,6 +305,7 @@ ValueStream::Status ValueStream::token(const char*& begin, const char*& end) {
   end = buf_.data() + k;
   pos_ = k;
   commaAllowed_ = true;
+  lastEnded_ = k < end_;
   return Status::Ok;
 }
 

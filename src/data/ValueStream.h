@@ -26,6 +26,9 @@ class ValueStream {
   Status shortBy() const { return shortBy_; }
   // Bytes of the file taken by the values read so far.
   std::uint64_t consumed() const { return base_ + pos_; }
+  // Whether the last value read was followed by a character that ends it;
+  // false for one the file ends in, which may have been cut short.
+  bool lastEnded() const { return lastEnded_; }
 
  private:
   // Any value the grammar allows, as a double or a float.
@@ -40,6 +43,7 @@ class ValueStream {
   std::uint64_t base_ = 0;
   bool eof_ = false;
   bool commaAllowed_ = false;
+  bool lastEnded_ = false;
   Status shortBy_ = Status::Ok;
 };
 

@@ -1,5 +1,6 @@
 #include "jog/JogController.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -24,6 +25,9 @@ constexpr double kSecondsPerDay = 86400;
 // A step press this soon after the last jog ended is a key repeat left over.
 constexpr double kJogGap = 0.01;
 constexpr double kHaltSettle = 0.1;
+// How near a jog move, a step or a Goto must come to where it was sent: a
+// thousandth, what the readouts' last decimal but one shows.
+constexpr double kArrivalTolerance = 0.001;
 constexpr double kRepeatFirstPause = 0.25;
 constexpr double kRepeatPause = 0.001;
 constexpr double kBeepSeconds = 0.3;
@@ -280,8 +284,12 @@ void JogController::followMachine() {
 
 bool JogController::moveToWorkpos() {
   const auto& a = c_.axes;
-  return c_.servo.motion.movexyzwait(jogaccel_, currentspeed_ / 60.0f, a.workpos[0] + a.zeropos[0],
-                                     a.workpos[1] + a.zeropos[1], a.workpos[2] + a.zeropos[2]);
+  return movexyzwait(a.workpos[0] + a.zeropos[0], a.workpos[1] + a.zeropos[1],
+                     a.workpos[2] + a.zeropos[2]);
+}
+
+bool JogController::movexyzwait(double x, double y, double z) {
+  return c_.servo.motion.movexyzwait(jogaccel_, currentspeed_ / 60.0f, x, y, z) || !arrived(0, 2);
 }
 
 bool JogController::moveA() {
@@ -289,7 +297,17 @@ bool JogController::moveA() {
   if (!c_.servo.motion.startmove(3, jogaccel_, currentspeed_ / 60.0f,
                                  c_.axes.workpos[3] + c_.axes.zeropos[3]))
     return true;
-  return c_.servo.motion.waitmotion(3) > 0;
+  return c_.servo.motion.waitmotion(3) > 0 || !arrived(3, 3);
+}
+
+bool JogController::arrived(int first, int last) {
+  PositionCheck& check = c_.servo.positions;
+  for (int n = first; n <= last; ++n) {
+    const double tolerance = std::max(kArrivalTolerance, check.tolerance(n, 0));
+    if (!check.reached(n, c_.servo.motion.getposition(n), tolerance, "its target", ""))
+      return false;
+  }
+  return true;
 }
 
 double JogController::sinceLastJog() {
@@ -602,15 +620,13 @@ void JogController::gotozero() {
   auto& a = c_.axes;
   auto& m = c_.servo.motion;
   for (int n = 0; n < 3; ++n) a.workpos[n] = 0;
-  const double acc = jogaccel_;
-  const double v = currentspeed_ / 60.0f;
   // Above work zero Z stays up while X and Y travel; at or below it, Z first.
   bool fault = m.getposition(2) > a.zeropos[2]
-                   ? m.movexyzwait(acc, v, a.zeropos[0], a.zeropos[1], m.getposition(2))
-                   : m.movexyzwait(acc, v, m.getposition(0), m.getposition(1), a.zeropos[2]);
+                   ? movexyzwait(a.zeropos[0], a.zeropos[1], m.getposition(2))
+                   : movexyzwait(m.getposition(0), m.getposition(1), a.zeropos[2]);
   // One command: a stop or a fault in one leg ends the whole sequence.
   for (int leg = 0; leg < 2 && !fault && !stopped_ && !closing_; ++leg)
-    fault = m.movexyzwait(acc, v, a.zeropos[0], a.zeropos[1], a.zeropos[2]);
+    fault = movexyzwait(a.zeropos[0], a.zeropos[1], a.zeropos[2]);
   followMachine();
 }
 

@@ -41,6 +41,10 @@ class JogController {
   static constexpr int kGoto = 9;
   // The work positions a continuous jog heads for.
   static constexpr double kJogLimit = 9999.99;
+  // How often the form refreshes the position boxes (Timer1) and the probe
+  // readout (Timer2), in milliseconds.
+  static constexpr int kPositionTickMs = 100;
+  static constexpr int kProbeTickMs = 50;
 
   static constexpr const char* kCaption =
       "Position to the lower left corner for the scan (minimum X and Y position)";
@@ -141,9 +145,15 @@ class JogController {
   static int axisOf(int index);
   static int signOf(int index);
   bool moveButton(int index) const;
-  // Machine positions of the jog base of axes 0 to 2.
+  // Machine positions of the jog base of axes 0 to 2. These moves, Goto's
+  // legs included, give true for a fault, a refused move or an axis that did
+  // not arrive.
   bool moveToWorkpos();
   bool moveA();
+  bool movexyzwait(double x, double y, double z);
+  // Each of axes first to last stands where its chip was sent (after a stop
+  // too, that is where the stop left it); a miss is handled as a fault.
+  bool arrived(int first, int last);
   // The scale the step-size limits count in: axis 0's, else the first present
   // axis's; 0 when no axis is present.
   double stepScale() const;

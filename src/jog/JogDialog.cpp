@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Twips.h"
+#include "forms/Twips.h"
 
 namespace qv {
 
@@ -289,10 +289,12 @@ void JogDialog::build() {
                                 {"&0, 0, 0", JogMenuItem::GotoZero}});
 
   positionTimer_ = new QTimer(this);
-  positionTimer_->setInterval(100);
+  positionTimer_->setObjectName("Timer1");
+  positionTimer_->setInterval(JogController::kPositionTickMs);
   connect(positionTimer_, &QTimer::timeout, this, &JogDialog::showPositions);
   probeTimer_ = new QTimer(this);
-  probeTimer_->setInterval(50);
+  probeTimer_->setObjectName("Timer2");
+  probeTimer_->setInterval(JogController::kProbeTickMs);
   connect(probeTimer_, &QTimer::timeout, this, &JogDialog::showProbe);
 
   // Key preview: the form sees every key and mouse release first. The open

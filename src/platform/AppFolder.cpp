@@ -2,17 +2,22 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace qv {
 
-std::filesystem::path executableFolder() {
+namespace fs = std::filesystem;
+
+fs::path executableFolder() {
   std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return std::filesystem::current_path();
+  auto exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) return fs::current_path();
   return exe.parent_path();
 }
 
-std::filesystem::path takeAppFolder(std::vector<std::string>& args) {
-  std::filesystem::path folder;
+fs::path takeAppFolder(std::vector<std::string>& args) {
+  fs::path folder;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string prefix = "--app-dir=";
     if (args[i] == "--app-dir" && i + 1 < args.size()) {
@@ -26,10 +31,54 @@ std::filesystem::path takeAppFolder(std::vector<std::string>& args) {
       break;
     }
   }
-  if (folder.empty()) return executableFolder();
+  if (folder.empty()) return defaultAppFolder(executableFolder());
   std::error_code ec;
-  auto absolute = std::filesystem::absolute(folder, ec);
+  auto absolute = fs::absolute(folder, ec);
   return ec ? folder : absolute;
+}
+
+fs::path installedLibraryFolder(const fs::path& exeFolder) {
+  const fs::path libraries = exeFolder.parent_path() / "lib" / "quorvane";
+  std::error_code ec;
+  return fs::is_regular_file(libraries / "varnekpnp.dll", ec) ? libraries : fs::path();
+}
+
+fs::path userAppFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config && *config == '/') return fs::path(config) / "quorvane";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : "/tmp") / ".config" / "quorvane";
+}
+
+bool prepareAppFolder(const fs::path& folder, const fs::path& libraryFolder, std::string& error) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) {
+    error = "cannot make the application folder " + folder.string() + ": " + ec.message();
+    return false;
+  }
+  // Links, not copies: an update of the package reaches the user's folder.
+  for (const auto& entry : fs::directory_iterator(libraryFolder, ec)) {
+    if (!entry.is_regular_file()) continue;
+    const fs::path link = folder / entry.path().filename();
+    if (fs::exists(fs::symlink_status(link, ec))) continue;
+    fs::create_symlink(entry.path(), link, ec);
+    if (ec) {
+      error = "cannot link " + link.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  return true;
+}
+
+fs::path defaultAppFolder(const fs::path& exeFolder) {
+  const fs::path libraries = installedLibraryFolder(exeFolder);
+  if (libraries.empty()) return exeFolder;
+  const fs::path folder = userAppFolder();
+  std::string error;
+  // Start-up then reports what is missing (the card library, the files).
+  if (!prepareAppFolder(folder, libraries, error)) std::fprintf(stderr, "%s\n", error.c_str());
+  return folder;
 }
 
 }  // namespace qv

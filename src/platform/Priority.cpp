@@ -2,6 +2,9 @@
 
 #include <sched.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace qv {
 
 void SystemPriority::setRealtime(bool on) {
@@ -20,6 +23,23 @@ void SystemPriority::setRealtime(bool on) {
     sched_setscheduler(0, oldPolicy_, &old);
     raised_ = false;
   }
+}
+
+std::string SystemPriority::realtimeRefusal() {
+  SystemPriority p;
+  p.setRealtime(true);
+  if (p.raised_) {
+    p.setRealtime(false);
+    return {};
+  }
+  const int err = errno;
+  // The status line shows the start: what it means comes first.
+  return std::string(
+             "Real-time priority not permitted: scans and homing run at normal priority, where "
+             "other programs can delay a stroke (") +
+         std::strerror(err) +
+         "). Run as root, or give the program CAP_SYS_NICE (setcap cap_sys_nice+ep) or an "
+         "rtprio limit (limits.conf).";
 }
 
 }  // namespace qv

@@ -3,8 +3,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include "platform/AppFlags.h"
 #include "preview/PreviewWindow.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 namespace {
@@ -24,7 +24,7 @@ Preview::Preview(const PreviewContext& context, QMdiArea* area)
               *this),
       navigator_(context.view, context.grid, redraw_) {
   timer1_.setSingleShot(true);
-  timer1_.setInterval(200);
+  timer1_.setInterval(RedrawScheduler::kDelayMs);
   connect(&timer1_, &QTimer::timeout, this, [this] { redraw_.tick(); });
   frame_.setSingleShot(true);
   frame_.setInterval(kFrameMs);

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "platform/EventPump.h"
 #include "preview/Projection.h"
 #include "preview/Projector.h"
 #include "preview/RedrawSurface.h"
 #include "preview/RedrawTimer.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 

@@ -17,6 +17,10 @@ struct ViewState;
 // at most one pass runs at a time.
 class RedrawScheduler {
  public:
+  // The delay between the first request and the pass, in milliseconds:
+  // requests within it merge into one redraw.
+  static constexpr int kDelayMs = 200;
+
   RedrawScheduler(const HeightGrid& grid, ViewState& view, const ScanState& scan, AppFlags& flags,
                   RedrawSurface& surface, EventPump& events, RedrawTimer& timer);
 

@@ -2,8 +2,9 @@
 
 namespace qv {
 
-// The preview window's one-shot 200 ms delay before a full redraw; when it
-// fires, its owner calls RedrawScheduler::tick.
+// The preview window's one-shot delay before a full redraw
+// (RedrawScheduler::kDelayMs); when it fires, its owner calls
+// RedrawScheduler::tick.
 class RedrawTimer {
  public:
   virtual ~RedrawTimer() = default;

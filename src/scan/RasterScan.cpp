@@ -1,25 +1,26 @@
 #include "scan/RasterScan.h"
 
-#include "shell/AppFlags.h"
-#include "shell/StatusStrip.h"
 #include "config/ScanOptions.h"
 #include "config/ScanSettings.h"
 #include "data/HeightGrid.h"
+#include "data/ResumeRecord.h"
 #include "data/ScanFileWriter.h"
 #include "jog/ZeroReference.h"
+#include "platform/AppFlags.h"
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Operator.h"
 #include "platform/Priority.h"
+#include "platform/StatusStrip.h"
 #include "platform/SystemMemory.h"
 #include "preview/PreviewCanvas.h"
 #include "preview/Projection.h"
 #include "probe/Probe.h"
 #include "scan/LineStore.h"
 #include "scan/SamplePlacement.h"
-#include "scan/StrokeRunner.h"
 #include "scan/ScanResumePoint.h"
 #include "scan/ScanState.h"
+#include "scan/StrokeRunner.h"
 #include "servo/AxisTable.h"
 #include "servo/Servo.h"
 
@@ -110,14 +111,16 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
 
   // A file that cannot be created stops the scan before anything moves.
   ScanFileWriter out;
-  const bool opened =
-      resume_ ? out.resume(file, resume_->keptBytes)
-              : out.open(file, {area.ySize, area.xSize, area.yResolution, area.xResolution,
-                                plan.rows, plan.cols});
+  const bool opened = resume_ ? out.resume(file, resume_->keptBytes)
+                              : out.open(file, {area.ySize, area.xSize, area.yResolution,
+                                                area.xResolution, plan.rows, plan.cols});
   if (!opened) {
     c_.op.tell(out.error());
     return;
   }
+  if (record_)
+    record_->header = {area.ySize,       area.xSize, area.yResolution,
+                       area.xResolution, plan.rows,  plan.cols};
   grid.zmax = -5000;
   grid.zmin = 5000;
   flags.scanning = true;
@@ -152,7 +155,11 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     const double y = state.scanhome2 - i * static_cast<double>(area.yResolution);
     // Serpentine: the strokes alternate, the first one (i = -1) forward.
     const bool back = c_.options.serpentine && (i + 1) % 2 == 1;
-    if (moves_.rapidTo(axis2, y) || moves_.rapidTo(axis1, back ? xEnd : x0)) {
+    // A row measured where its Y step did not arrive would pass as a
+    // further row of the surface.
+    const std::string row = i >= 0 ? "row " + std::to_string(i) : "the warm-up row";
+    if (moves_.rapidTo(axis2, y) || !arrived(axis2, y, area.yResolution, row) ||
+        moves_.rapidTo(axis1, back ? xEnd : x0)) {
       faulted = true;
       break;
     }
@@ -160,9 +167,10 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     records_.assign(static_cast<size_t>(plan.gridsamples), MeasurementRecord{});
 
     const StrokeTimes times = moves_.stroke(area, plan, back ? x0 : xEnd, placing);
-    const bool strokeFault = times.fault;
-    if (strokeFault) {
-      // The samples of this stroke do not lie where the plan says.
+    // A fault, or a stroke that ended short: the samples of this stroke do
+    // not lie where the plan says.
+    if (times.fault ||
+        !arrived(axis1, back ? x0 : xEnd, area.xResolution, "the end of " + row)) {
       faulted = true;
       break;
     }
@@ -179,6 +187,8 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     if (i >= first && !line.store(i, columnsOf(area, plan, back, times.burstToStroke))) {
       c_.op.tell(out.error());
       flags.abortscan = true;
+    } else if (i >= first && record_ && !keepRecord(file, out, i + 1)) {
+      flags.abortscan = true;
     }
     state.lastrow = i;
     faulted = motion.waitmotion(axis2) != 0;
@@ -192,6 +202,17 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   windUp(&out, faulted && c_.servo.state.abortflag);
 }
 
+bool RasterScan::keepRecord(const std::filesystem::path& file, const ScanFileWriter& out,
+                            int rows) {
+  record_->rows = rows;
+  record_->bytes = out.written();
+  record_->check = out.check();
+  std::string error;
+  if (writeResumeRecord(resumeRecordFile(file), *record_, error)) return true;
+  c_.op.tell("Could not write " + error + "; the scan stopped, as it could no longer be resumed.");
+  return false;
+}
+
 const MeasurementRecord* RasterScan::columnsOf(const ScanArea& area, const ScanPlan& plan,
                                                bool back, double burstToStroke) {
   if (!c_.options.placesSamples()) return records_.data() + plan.gridskip;
@@ -200,6 +221,12 @@ const MeasurementRecord* RasterScan::columnsOf(const ScanArea& area, const ScanP
   placed_.resize(static_cast<size_t>(plan.cols));
   placement.place(records_.data(), plan.gridsamples, placed_.data(), plan.cols);
   return placed_.data();
+}
+
+bool RasterScan::arrived(int axis, double target, double spacing, const std::string& goal) {
+  PositionCheck& check = c_.servo.positions;
+  return check.reached(axis, target, check.tolerance(axis, spacing), goal,
+                       " The scan was stopped; the rows before it are kept.");
 }
 
 void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {

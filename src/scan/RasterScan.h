@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "probe/ProbeRecords.h"
@@ -11,6 +12,7 @@
 namespace qv {
 
 class ScanFileWriter;
+struct ResumeRecord;
 struct ScanResumePoint;
 
 // A scan: the settings turned into a plan that the operator confirms, then
@@ -32,9 +34,18 @@ class RasterScan {
   // raster goes on from that row.
   void resumescan(const std::filesystem::path& file, const ScanArea& area,
                   const ScanResumePoint& from);
+  // Makes the scans resumable: after each row its data file keeps, `record`
+  // (holding the scan's zero) is written beside the file with the scan's
+  // header and where the kept rows end. A record that cannot be written
+  // stops the scan after that row.
+  void keepResumable(ResumeRecord& record) { record_ = &record; }
 
  private:
+  bool keepRecord(const std::filesystem::path& file, const ScanFileWriter& out, int rows);
   void raster(const std::filesystem::path& file, const ScanArea& area, const ScanPlan& plan);
+  // Whether `axis` stands at `target` within a quarter of `spacing`; a miss
+  // (`goal` names where it was sent) is handled as a servo fault.
+  bool arrived(int axis, double target, double spacing, const std::string& goal);
   // Back to the corner, the closing status and the probe's end of measuring.
   void windUp(ScanFileWriter* out, bool controllerOff);
 
@@ -48,6 +59,7 @@ class RasterScan {
   std::vector<MeasurementRecord> records_;
   std::vector<MeasurementRecord> placed_;
   const ScanResumePoint* resume_ = nullptr;  // set while resumescan runs
+  ResumeRecord* record_ = nullptr;
 };
 
 }  // namespace qv

@@ -47,6 +47,16 @@ void Faults::servofault(int n, std::uint8_t status) {
     op_.tell("Position error on " + axislabel(n));
   else if (status != 0)
     op_.tell("Error " + std::to_string(status) + " on " + axislabel(n));
+  offerreenable();
+}
+
+void Faults::missedposition(const std::string& text) {
+  drivesoff();
+  op_.tell(text);
+  offerreenable();
+}
+
+void Faults::offerreenable() {
   const Answer a = op_.message({"Re-enable the controller?", Buttons::YesNoCancel});
   if (a == Answer::Yes) {
     reenable();

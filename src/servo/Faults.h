@@ -27,11 +27,17 @@ class Faults {
   std::optional<Answer> checkenabled();
   // Drives and outputs off, the report, then "Re-enable the controller?".
   void servofault(int n, std::uint8_t status);
+  // An axis that did not reach where it was sent (`text` says which and
+  // where): handled as a servo fault, the drives off before `text` is shown.
+  void missedposition(const std::string& text);
   // Closes the jog dialog (when one registered), drives and outputs off,
   // normal priority.
   void abortall();
   // The jog dialog registers how it is closed; an empty function unregisters.
   void setjogcloser(std::function<void()> close);
+  // Enable line off, then every output (after a fault, and at the end of
+  // the program).
+  void drivesoff();
 
   // When a ready wait ran past its bound: drives and outputs off, the
   // operator told which chip, the bus released. True when there was one.
@@ -49,10 +55,10 @@ class Faults {
   std::string axislabel(int n) const;
 
  private:
-  // Enable line off, then every output.
-  void drivesoff();
   // initcontroller keeping the positions of the axes.
   void reenable();
+  // "Re-enable the controller?" after a fault, and what its answer does.
+  void offerreenable();
 
   Lm628Bus& bus_;
   const AxisTable& axes_;

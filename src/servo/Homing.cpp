@@ -1,6 +1,10 @@
 #include "servo/Homing.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -45,7 +49,9 @@ Homing::Homing(Lm628Bus& bus, AxisTable& axes, ServoState& state, Motion& motion
       priority_(priority),
       appFolder_(std::move(appFolder)) {}
 
-bool Homing::homeswitch(int n) { return (bus_.readhomeswitches() >> n) & 1; }
+bool Homing::homeswitch(int n) {
+  return (bus_.readhomeswitches() >> n) & 1;
+}
 
 int Homing::homeaxis(int n, double a, double v, double b) {
   if (!axes_.present(n)) return 0;
@@ -130,7 +136,13 @@ int Homing::waitswitch(int n, int phase) {
           return gaveup = true;
         }
         return state_.abortflag || (s & Motion::kTrajectoryComplete);
-      });
+      },
+      // No window events while the slide runs for its switch: one slow event
+      // run (a redraw of a large preview on a loaded computer) delays the
+      // next look at the switch by as long, and the home switch of X and Y
+      // lies only a quarter inch before the travel limit. The readouts catch
+      // up once the slide has stopped.
+      [] { return false; });
   if (reached) return f;
   if (gaveup) return 1;
   if (state_.abortflag) return f;
@@ -147,9 +159,13 @@ bool Homing::setzero(int n) {
   return true;
 }
 
-bool Homing::allhomed() const { return everypresent(axes_.homed); }
+bool Homing::allhomed() const {
+  return everypresent(axes_.homed);
+}
 
-bool Homing::allzeroed() const { return everypresent(axes_.zeroed); }
+bool Homing::allzeroed() const {
+  return everypresent(axes_.zeroed);
+}
 
 bool Homing::everypresent(const std::array<bool, kAxisCount>& flags) const {
   for (int n = 0; n < kAxisCount; ++n)
@@ -157,23 +173,46 @@ bool Homing::everypresent(const std::array<bool, kAxisCount>& flags) const {
   return true;
 }
 
-void Homing::writerecovery() {
+std::array<float, kAxisCount> Homing::recoveryOffsets() const {
+  std::array<float, kAxisCount> offsets{};
+  for (int n = 0; n < kAxisCount; ++n)
+    if (axes_.present(n)) offsets[n] = static_cast<float>(axes_.zeropos[n] - axes_.homepos[n]);
+  return offsets;
+}
+
+bool Homing::writerecovery() {
   std::array<char, 2 * kRecordSize> bytes{};
+  const std::array<float, kAxisCount> offsets = recoveryOffsets();
   for (int n = 0; n < kAxisCount; ++n) {
-    const float offset =
-        axes_.present(n) ? static_cast<float>(axes_.zeropos[n] - axes_.homepos[n]) : 0.0f;
-    putSingle(bytes, 4 * n, offset);
-    putSingle(bytes, kRecordSize + 4 * n, offset);
+    putSingle(bytes, 4 * n, offsets[n]);
+    putSingle(bytes, kRecordSize + 4 * n, offsets[n]);
   }
   putSingle(bytes, 16, 0.0f);
   putSingle(bytes, kRecordSize + 16, -1.0f);
-  // Written in place: whatever follows the two records stays as it was.
+  // Written in place: whatever follows the two records stays as it was. A
+  // link planted in its place is not written through.
   const auto file = recoveryFile();
-  if (!std::filesystem::exists(file)) std::ofstream(file, std::ios::binary);
-  std::fstream out(file, std::ios::in | std::ios::out | std::ios::binary);
-  if (out) out.write(bytes.data(), bytes.size());
-  if (!out || !out.flush())
-    op_.tell("Could not write the crash recovery file " + file.string() + ".");
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  bool written =
+      fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+  if (fd >= 0) written = ::close(fd) == 0 && written;
+  if (!written) op_.tell("Could not write the crash recovery file " + file.string() + ".");
+  return written;
+}
+
+std::optional<std::string> Homing::recoveryUnwritable() const {
+  const auto file = recoveryFile();
+  const int fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  int err = errno;
+  if (err == ENOENT) {
+    if (::access(appFolder_.c_str(), W_OK | X_OK) == 0) return std::nullopt;
+    err = errno;
+  }
+  return std::string(std::strerror(err));
 }
 
 std::optional<std::array<float, kAxisCount>> Homing::readrecovery() const {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "servo/AxisTable.h"
 
@@ -47,12 +48,18 @@ class Homing {
   bool allhomed() const;
   bool allzeroed() const;
   // recovery.dat in the application folder: two 20-byte records, in place.
-  void writerecovery();
+  // False (told) when the file could not be written.
+  bool writerecovery();
+  // What writerecovery puts there: zeropos - homepos of each present axis.
+  std::array<float, kAxisCount> recoveryOffsets() const;
   // The four offsets zeropos - homepos of recovery.dat's first record;
   // nothing when the file is missing or shorter than the two records
   // writerecovery puts there.
   std::optional<std::array<float, kAxisCount>> readrecovery() const;
   std::filesystem::path recoveryFile() const { return appFolder_ / "recovery.dat"; }
+  // Why writerecovery could not write the file (a link in its place, a file
+  // or folder not the user's to write); nothing when it can.
+  std::optional<std::string> recoveryUnwritable() const;
   static constexpr int kRecoveryBytes = 40;
 
  private:

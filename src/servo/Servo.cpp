@@ -9,6 +9,7 @@ Servo::Servo(CardLibrary& card, AxisTable& axes, Operator& op, EventPump& events
       controller(bus, axes, state, motion, faults, op, clock),
       motion(bus, axes, state, faults, events, clock),
       faults(bus, axes, state, controller, op, priority),
-      homing(bus, axes, state, motion, faults, op, events, clock, priority, std::move(appFolder)) {}
+      homing(bus, axes, state, motion, faults, op, events, clock, priority, std::move(appFolder)),
+      positions(motion, faults, axes, clock) {}
 
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "servo/Homing.h"
 #include "servo/Lm628Bus.h"
 #include "servo/Motion.h"
+#include "servo/PositionCheck.h"
 #include "servo/ServoState.h"
 
 namespace qv {
@@ -35,6 +36,7 @@ class Servo {
   Motion motion;
   Faults faults;
   Homing homing;
+  PositionCheck positions;
 };
 
 }  // namespace qv

@@ -1,10 +1,9 @@
 #include "shell/ScanResume.h"
 
-#include <fstream>
 #include <optional>
 #include <string>
-#include <vector>
 
+#include "data/ResumeRecord.h"
 #include "data/ScanFileReader.h"
 #include "platform/Operator.h"
 #include "platform/SilentOperator.h"
@@ -13,50 +12,6 @@
 #include "text/NumberText.h"
 
 namespace qv {
-
-namespace {
-
-struct KeptRows {
-  int rows = 0;
-  std::uint64_t bytes = 0;  // up to and with the line end of the last kept row
-};
-
-// The complete rows at the start of a data file (at most `atMost` of them)
-// as the file holds them: a row counts only when each of its values ended
-// with its line end, since a value cut short still reads as a number. Values
-// are one to a line as the scan writes them; a file with values side by side
-// (commas) keeps nothing, as its rows cannot be told apart by their lines.
-KeptRows keptRows(const std::filesystem::path& file, int cols, int atMost) {
-  constexpr int kHeaderValues = 6;
-  std::ifstream in(file, std::ios::binary);
-  std::vector<char> block(1 << 16);
-  KeptRows kept;
-  std::uint64_t at = 0;
-  std::int64_t values = 0;
-  bool valueOnLine = false;
-  while (in) {
-    in.read(block.data(), static_cast<std::streamsize>(block.size()));
-    const std::streamsize n = in.gcount();
-    for (std::streamsize k = 0; k < n; ++k, ++at) {
-      const char c = block[static_cast<size_t>(k)];
-      if (c == ',') return {};
-      if (c != '\n') {
-        valueOnLine = valueOnLine || !(c == ' ' || c == '\t' || c == '\r');
-        continue;
-      }
-      if (!valueOnLine) continue;
-      valueOnLine = false;
-      ++values;
-      const std::int64_t heights = values - kHeaderValues;
-      if (heights <= 0 || heights % cols != 0) continue;
-      kept = {static_cast<int>(heights / cols), at + 1};
-      if (kept.rows == atMost) return kept;
-    }
-  }
-  return kept;
-}
-
-}  // namespace
 
 ScanResume::ScanResume(Session& session) : s_(session) {}
 
@@ -91,13 +46,8 @@ bool ScanResume::check(const std::filesystem::path& file) {
     return false;
   }
   if (!headerMatches(file)) return false;
-  const KeptRows kept = keptRows(file, point_.kept.columns(), rows.held);
-  if (kept.rows == 0) {
-    op.tell(unreadable);
-    return false;
-  }
-  point_.firstRow = kept.rows;
-  point_.keptBytes = kept.bytes;
+  point_.firstRow = rows.held;
+  point_.keptBytes = rows.heldBytes;
 
   const std::filesystem::path recovery = s_.servo.homing.recoveryFile();
   if (!std::filesystem::exists(recovery, ec)) {
@@ -111,7 +61,47 @@ bool ScanResume::check(const std::filesystem::path& file) {
             " bytes, so the scan's corner cannot be found again.");
     return false;
   }
+  if (!recordMatches(file, rows, *offsets)) return false;
   offsets_ = *offsets;
+  return true;
+}
+
+bool ScanResume::recordMatches(const std::filesystem::path& file, const ScanFileRows& rows,
+                               const std::array<float, kAxisCount>& offsets) {
+  Operator& op = s_.op;
+  const std::string name = file.string();
+  const std::filesystem::path recordFile = resumeRecordFile(file);
+  std::error_code ec;
+  if (!std::filesystem::exists(recordFile, ec)) {
+    op.tell(name + " has no " + recordFile.filename().string() +
+            " beside it, so it cannot be resumed (only a scan made with --home keeps one).");
+    return false;
+  }
+  const auto r = readResumeRecord(recordFile);
+  if (!r) {
+    op.tell(recordFile.string() + " cannot be read as a resume record, so " + name +
+            " cannot be resumed.");
+    return false;
+  }
+  if (!sameZero(r->zero, offsets)) {
+    op.tell(recordFile.string() + " holds another zero than " +
+            s_.servo.homing.recoveryFile().string() +
+            " (the machine was homed for another scan since), so the scan's corner cannot be "
+            "found again.");
+    return false;
+  }
+  const HeightGrid& g = point_.kept;
+  ResumeRecord inFile = *r;
+  inFile.header = {g.gridysize, g.gridxsize, g.gridyres, g.gridxres, g.gridrows, g.columns()};
+  // The rows are those the reader counts; the record vouches for the bytes
+  // up to the last row it saw kept (a row kept after it is kept too).
+  if (inFile.headerText() != r->headerText() || rows.held < r->rows ||
+      !bytesMatch(file, r->bytes, r->check)) {
+    op.tell(name + " is not the file " + recordFile.filename().string() +
+            " was kept for (it has changed since), so it cannot be resumed.");
+    return false;
+  }
+  record_ = *r;
   return true;
 }
 

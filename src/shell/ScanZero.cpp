@@ -1,5 +1,6 @@
 #include "shell/ScanZero.h"
 
+#include "data/ResumeRecord.h"
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 #include "shell/Session.h"
@@ -29,6 +30,7 @@ bool ScanZero::zeroHere() {
 }
 
 bool ScanZero::homeAndZeroHere() {
+  if (!drivesOn("no scan was made.")) return false;
   Motion& m = s_.servo.motion;
   const std::array<double, 3> stood{m.getposition(0), m.getposition(1), m.getposition(2)};
   if (!homeall()) {
@@ -41,10 +43,21 @@ bool ScanZero::homeAndZeroHere() {
     s_.op.tell("The machine could not return to where it stood before homing; no scan was made.");
     return false;
   }
-  return zeroHere();
+  if (!zeroHere()) return false;
+  // The scan is made resumable or not at all.
+  const Homing& homing = s_.servo.homing;
+  const auto held = homing.readrecovery();
+  if (!held || !sameZero(*held, homing.recoveryOffsets())) {
+    s_.op.tell(homing.recoveryFile().string() +
+               " does not hold the scan's zero, so the scan could not be resumed; no scan was "
+               "made.");
+    return false;
+  }
+  return true;
 }
 
 bool ScanZero::restore(const std::array<float, kAxisCount>& offsets) {
+  if (!drivesOn("the scan was not resumed.")) return false;
   if (!homeall()) {
     s_.op.tell(
         "Homing failed, so the scan's corner cannot be found again; the scan was not "
@@ -71,6 +84,12 @@ bool ScanZero::restore(const std::array<float, kAxisCount>& offsets) {
   }
   ZeroCommands(s_.servo.homing, s_.zero).takeReference(r);
   return true;
+}
+
+bool ScanZero::drivesOn(const char* outcome) {
+  if (s_.servo.state.drivesenabled) return true;
+  s_.op.tell(std::string("The drives are off, so the machine cannot be homed; ") + outcome);
+  return false;
 }
 
 bool ScanZero::homeall() {

@@ -25,7 +25,7 @@ class ScanZero {
   bool zeroHere();
   // Homes the axes as Home ALL does, goes back to where the machine stood
   // (its positions read before homing, in the same encoder frame) and makes
-  // Zero ALL there.
+  // Zero ALL there; refused when recovery.dat then does not hold that zero.
   bool homeAndZeroHere();
   // Homes the axes as Home ALL does, makes each present axis's zero its new
   // home position plus recovery.dat's offset, moves there (the corner, Z at
@@ -34,6 +34,9 @@ class ScanZero {
   bool restore(const std::array<float, kAxisCount>& offsets);
 
  private:
+  // True when the drives are enabled; otherwise the operator is told that
+  // nothing was homed, with `outcome` ending the sentence.
+  bool drivesOn(const char* outcome);
   // Home ALL with scan.cfg's home speed, acceleration and back-offs.
   bool homeall();
   // X and Y travel at the height homing left Z at, clear of the work; then

@@ -39,10 +39,13 @@ bool Session::startController() {
   return servo.state.drivesenabled;
 }
 
+std::string Session::priorityNote() const {
+  return virtualTime_ ? std::string() : SystemPriority::realtimeRefusal();
+}
+
 void Session::shutdown() {
   if (!cardOpen_) return;
-  servo.controller.disableamps();
-  servo.controller.outputsoff();
+  servo.faults.drivesoff();
   card.closePCISERVO();
   cardOpen_ = false;
 }

@@ -9,6 +9,7 @@
 #include "data/HeightGrid.h"
 #include "jog/JogContext.h"
 #include "jog/ZeroReference.h"
+#include "platform/AppFlags.h"
 #include "platform/Clock.h"
 #include "platform/Priority.h"
 #include "preview/ViewState.h"
@@ -20,7 +21,6 @@
 #include "servo/AxisTable.h"
 #include "servo/LoadedCardLibrary.h"
 #include "servo/Servo.h"
-#include "shell/AppFlags.h"
 #include "shell/Startup.h"
 
 namespace qv {
@@ -59,6 +59,10 @@ class Session {
   // Opens the card and initialises the controller when "Controller Address"
   // is 0. True when the drives are enabled.
   bool startController();
+  // Empty, or the sentence a program shows once at start-up (status line or
+  // standard error) when the machine runs in real time and the process may
+  // not raise its priority for the scan's strokes and homing.
+  std::string priorityNote() const;
   // Whether the servo card was opened (only then is it closed, or written to,
   // at the end).
   bool cardOpen() const { return cardOpen_; }

@@ -3,11 +3,11 @@
 #include "data/GridExport.h"
 #include "data/ScanFileReader.h"
 #include "platform/Operator.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "scan/RasterScan.h"
 #include "shell/Session.h"
 #include "shell/ShellWindows.h"
-#include "shell/StatusStrip.h"
 #include "text/Lowercase.h"
 
 namespace qv {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 #include "surface/HeightProfile.h"
 #include "surface/ProfilePlot.h"
 #include "surface/SurfaceLegend.h"

@@ -1,6 +1,7 @@
 // quorvane-cli scan, run as a user runs it, on the simulated machine.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -10,6 +11,9 @@
 #include "CliRun.h"
 #include "TempFolder.h"
 #include "config/DefaultFiles.h"
+#include "data/ResumeRecord.h"
+#include "data/ScanFileReader.h"
+#include "platform/SilentOperator.h"
 
 namespace qv::test {
 namespace {
@@ -18,8 +22,8 @@ namespace fs = std::filesystem;
 
 // quorvane-cli scan of <out>/a.dat with the application folder `app`, then `more`.
 int scanToA(const TempFolder& app, const TempFolder& out, const std::string& more = "") {
-  return run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() +
-                 " --app-dir " + app.path().string() + more,
+  return run((app / "quorvane-cli").string() + " scan " + (out / "a.dat").string() + " --app-dir " +
+                 app.path().string() + more,
              out);
 }
 
@@ -73,7 +77,8 @@ TEST(ScanCommand, WithoutAProbeReportsTheFailureAndNoScanTime) {
   const std::string err = out.read("stderr.txt");
   EXPECT_NE(err.find("Could not Auto-detect laser controller."), std::string::npos) << err;
   EXPECT_NE(err.find("Measurement failed"), std::string::npos) << err;
-  EXPECT_EQ(out.read("stdout.txt").find("Machine time"), std::string::npos) << out.read("stdout.txt");
+  EXPECT_EQ(out.read("stdout.txt").find("Machine time"), std::string::npos)
+      << out.read("stdout.txt");
 }
 
 TEST(ScanCommand, ARescanThatFailsBeforeItsFirstRowKeepsTheOldFile) {
@@ -90,6 +95,33 @@ TEST(ScanCommand, ARescanThatFailsBeforeItsFirstRowKeepsTheOldFile) {
         << "left behind: " << e.path();
 }
 
+// A Y slide held by an obstacle between rows 5 and 6 ends its row steps as
+// if it had arrived; the scan stops there with the axis named and keeps only
+// the rows measured where they belong.
+TEST(ScanCommand, AStalledYAxisStopsTheScanAtTheRowItDidNotReach) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  fs::copy_file(app / "fifo.ethernet", app / "fifo.dll", fs::copy_options::overwrite_existing);
+  std::string cfg = defaultScanCfg("1");
+  cfg.replace(cfg.find("x Size = 0.3"), 12, "x Size = 0.1");
+  cfg.replace(cfg.find("y Size = 0.3"), 12, "y Size = 0.2");
+  app.write("scan.cfg", cfg);
+  app.write("control.cfg", defaultControlCfg());
+  app.write("sim.cfg", "Fault obstacle axis = 0\r\nFault obstacle at = -0.055\r\n");
+  const int code = scanToA(app, out);
+  const std::string err = out.read("stderr.txt");
+  EXPECT_EQ(code, 1) << err;
+  EXPECT_NE(err.find("The Y axis did not reach row 6: it stands at -0.0550 in, -0.0600 in was "
+                     "commanded. The scan was stopped; the rows before it are kept."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Scan Interrupted"), std::string::npos) << err;
+  // Rows 0 to 5 (down to -0.05), 11 heights each, after the six header lines.
+  ASSERT_EQ(run((app / "quorvane-cli").string() + " info " + (out / "a.dat").string(), out), 0);
+  EXPECT_NE(out.read("stdout.txt").find("rows = 6 of 20"), std::string::npos)
+      << out.read("stdout.txt");
+}
+
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());
@@ -99,7 +131,6 @@ TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   EXPECT_NE(out.read("stderr.txt").find("does not end in .raw, .dxf, .bmp, .stl or .doc"),
             std::string::npos);
 }
-
 
 // The lines of a scan data file, without their CR LF; the text after the last
 // line end comes last (empty for a whole file).
@@ -119,11 +150,14 @@ std::string firstLines(const std::vector<std::string>& lines, size_t n) {
   return text;
 }
 
-// Files beside a.dat that a scan left behind (its temporaries).
+// Files beside a.dat that a scan left behind (its temporaries; not its
+// resume record).
 std::vector<std::string> leftBehind(const TempFolder& out) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(out.path()))
-    if (e.path().filename().string().rfind("a.dat.", 0) == 0) names.push_back(e.path().string());
+    if (e.path().filename().string().rfind("a.dat.", 0) == 0 &&
+        e.path().filename() != "a.dat.resume")
+      names.push_back(e.path().string());
   return names;
 }
 
@@ -141,6 +175,26 @@ class ScanResumeCommand : public ::testing::Test {
     ASSERT_EQ(scanToA(app, out, " --home"), 0) << out.read("stderr.txt");
     full_ = out.read("a.dat");
     recovery_ = app.read("recovery.dat");
+    const auto record = readResumeRecord(out / "a.dat.resume");
+    ASSERT_TRUE(record);
+    record_ = *record;
+  }
+
+  // The record as the scan left it after `rows` rows that end `kept`, with
+  // the zero given or the scan's own.
+  static std::string recordOf(const std::string& kept, int rows,
+                              std::optional<std::array<float, 4>> zero = std::nullopt) {
+    ResumeRecord r = record_;
+    r.rows = rows;
+    r.bytes = kept.size();
+    ByteCheck check;
+    check.add(kept.data(), kept.size());
+    r.check = check.value();
+    if (zero) r.zero = *zero;
+    TempFolder dir;
+    std::string error;
+    EXPECT_TRUE(writeResumeRecord(dir / "r", r, error)) << error;
+    return dir.read("r");
   }
 
   // The program with the default configuration (the ethernet probe).
@@ -165,45 +219,73 @@ class ScanResumeCommand : public ::testing::Test {
   static std::string interrupted() { return firstLines(linesOf(full_), kHeader + 7 * kCols); }
 
   static inline std::string full_, recovery_;
+  static inline ResumeRecord record_;
 };
 
 TEST_F(ScanResumeCommand, ContinuesFromTheFirstRowTheFileLacks) {
   const std::vector<std::string> full = linesOf(full_);
   ASSERT_EQ(full.size(), kHeader + 30 * kCols + 1);
   ASSERT_EQ(recovery_.size(), 40u);
+  // The --home scan kept its record: its zero is recovery.dat's, its check the whole file's.
+  EXPECT_EQ(record_.rows, 30);
+  EXPECT_EQ(record_.bytes, full_.size());
+  EXPECT_EQ(recordOf(full_, 30), recordOf(full_, 30, record_.zero));
+  HeightGrid whole;
+  SilentOperator quiet;
+  TempFolder fullFolder;
+  fullFolder.write("full.dat", full_);
+  ASSERT_TRUE(readScanFile(fullFolder / "full.dat", whole, quiet));
   const std::string kept = interrupted();
+  // Row 3's first heights side by side, and lines ended by a lone CR: the
+  // reader counts values, and so must the resume.
+  std::string odd = kept;
+  const size_t row3 = firstLines(full, kHeader + 3 * kCols).size();
+  odd.replace(odd.find("\r\n", row3), 2, " ");
+  odd.replace(odd.find("\r\n", row3 + 40), 2, "\r");
+  odd.replace(odd.rfind("\r\n"), 2, "\r");
   const struct {
     const char* what;
+    std::string kept;  // the header and rows 0 to 6
     size_t values;     // heights of row 7 that follow the kept rows
     std::string torn;  // a value the file ends in without its line end
   } cuts[] = {
-      {"stopped after row 6", 0, ""},
-      {"cut inside row 7", 15, "0.1"},
+      {"stopped after row 6", kept, 0, ""},
+      {"cut inside row 7", kept, 15, "0.1"},
       // Row 7's last value torn: it still reads as a number, but the row is not complete.
-      {"cut in row 7's last value", 30, "0.1"},
+      {"cut in row 7's last value", kept, 30, "0.1"},
+      {"values side by side, lone CRs", odd, 15, ""},
   };
   for (const auto& c : cuts) {
     SCOPED_TRACE(c.what);
     TempFolder app, out;
     prepare(app, recovery_);
-    out.write("a.dat", firstLines(full, kHeader + 7 * kCols + c.values) + c.torn);
+    std::vector<std::string> row7(full.begin() + kHeader + 7 * kCols,
+                                  full.begin() + kHeader + 7 * kCols + c.values);
+    out.write("a.dat", c.kept + firstLines(row7, row7.size()) + c.torn);
+    out.write("a.dat.resume", recordOf(c.kept, 7));
     ASSERT_EQ(scanToA(app, out, " --resume"), 0) << out.read("stderr.txt");
-    EXPECT_NE(out.read("stdout.txt").find("Wrote " + (out / "a.dat").string() +
-                                          " (30 rows of 31 heights)"),
+    EXPECT_NE(out.read("stdout.txt")
+                  .find("Wrote " + (out / "a.dat").string() + " (30 rows of 31 heights)"),
               std::string::npos)
         << out.read("stdout.txt");
     const std::string resumed = out.read("a.dat");
     // Header and rows 0 to 6 as they were, byte for byte; the torn row is measured again.
-    EXPECT_EQ(resumed.substr(0, kept.size()), kept);
-    const std::vector<std::string> lines = linesOf(resumed);
-    ASSERT_EQ(lines.size(), full.size());
-    EXPECT_EQ(lines.back(), "");
-    // The later rows measure the same surface as the uninterrupted scan, to
-    // the probe's noise and the Z reference's readout step.
-    for (size_t k = kHeader + 7 * kCols; k + 1 < full.size(); ++k)
-      ASSERT_NEAR(std::stod(lines[k]), std::stod(full[k]), 0.001) << "line " << k + 1;
+    EXPECT_EQ(resumed.substr(0, c.kept.size()), c.kept);
+    EXPECT_EQ(resumed.substr(resumed.size() - 2), "\r\n");
+    // Every height in its place: the later rows measure the same surface as
+    // the uninterrupted scan, to the probe's noise and the Z reference's
+    // readout step.
+    HeightGrid grid;
+    ASSERT_TRUE(readScanFile(out / "a.dat", grid, quiet));
+    ASSERT_EQ(grid.gridrows, 30);
+    ASSERT_EQ(grid.columns(), 31);
+    for (int i = 0; i < 30; ++i)
+      for (int j = 0; j < 31; ++j)
+        ASSERT_NEAR(grid.at(j, i), whole.at(j, i), 0.001) << "row " << i << " column " << j;
     EXPECT_TRUE(leftBehind(out).empty());
     EXPECT_EQ(app.read("recovery.dat"), recovery_);
+    // The record follows the resumed scan to its end.
+    EXPECT_EQ(out.read("a.dat.resume"), recordOf(resumed, 30));
   }
 }
 
@@ -219,6 +301,14 @@ TEST_F(ScanResumeCommand, RefusesWithOneSentenceAndLeavesTheFileAlone) {
   const std::string dat = (out / "a.dat").string();
   const std::string recovery = (app / "recovery.dat").string();
   const std::string settingsTail = "; a scan is resumed only with the settings it was made with.";
+  const std::string record = (out / "a.dat.resume").string();
+  const std::string changed =
+      dat +
+      " is not the file a.dat.resume was kept for (it has changed since), so it cannot be "
+      "resumed.";
+  std::string changedHeight = interrupted();
+  const size_t at = changedHeight.find("\r\n", firstLines(full, kHeader + 2).size()) - 1;
+  changedHeight[at] = changedHeight[at] == '9' ? '8' : '9';
   const struct {
     const char* what;
     std::optional<std::string> file;
@@ -227,6 +317,7 @@ TEST_F(ScanResumeCommand, RefusesWithOneSentenceAndLeavesTheFileAlone) {
     std::string message;
     bool beforeHoming;  // then the message is all the program says
     std::string alsoSaid = "";
+    std::optional<std::string> record = recordOf(interrupted(), 7);
   } cases[] = {
       {"no file", std::nullopt, recovery_, "",
        dat + " does not exist, so there is no scan to resume.", true},
@@ -255,6 +346,22 @@ TEST_F(ScanResumeCommand, RefusesWithOneSentenceAndLeavesTheFileAlone) {
       {"recovery.dat cut short", interrupted(), recovery_.substr(0, 20), "",
        recovery + " is shorter than its 40 bytes, so the scan's corner cannot be found again.",
        true},
+      {"no resume record (a scan made without --home)", interrupted(), recovery_, "",
+       dat + " has no a.dat.resume beside it, so it cannot be resumed (only a scan made with "
+             "--home keeps one).",
+       true, "", std::nullopt},
+      {"not a resume record", interrupted(), recovery_, "",
+       record + " cannot be read as a resume record, so " + dat + " cannot be resumed.", true, "",
+       "Rows = 7\n"},
+      {"another scan's zero", interrupted(), recovery_, "",
+       record + " holds another zero than " + recovery +
+           " (the machine was homed for another scan since), so the scan's corner cannot be "
+           "found again.",
+       true, "", recordOf(interrupted(), 7, std::array<float, 4>{0.5f, 0.5f, 0.5f, 0.f})},
+      {"a kept height changed", changedHeight, recovery_, "", changed, true, "",
+       recordOf(interrupted(), 7)},
+      {"rows the file no longer holds", interrupted(), recovery_, "", changed, true, "",
+       recordOf(firstLines(full, kHeader + 9 * kCols), 9)},
       {"X home switch open", interrupted(), recovery_, "Axis 1 home opens = above\r\n",
        "Homing failed, so the scan's corner cannot be found again; the scan was not resumed.",
        false, "Axis 2(X-axis) home switch is open."},
@@ -269,6 +376,7 @@ TEST_F(ScanResumeCommand, RefusesWithOneSentenceAndLeavesTheFileAlone) {
     for (const auto& e : fs::directory_iterator(out.path())) fs::remove(e.path());
     prepare(app, c.recovery, c.sim);
     if (c.file) out.write("a.dat", *c.file);
+    if (c.record) out.write("a.dat.resume", *c.record);
     EXPECT_EQ(scanToA(app, out, " --resume"), 1);
     const std::string err = out.read("stderr.txt");
     if (c.beforeHoming) {
@@ -288,8 +396,43 @@ TEST_F(ScanResumeCommand, RefusesWithOneSentenceAndLeavesTheFileAlone) {
     if (c.recovery) {
       EXPECT_EQ(app.read("recovery.dat"), *c.recovery);
     }
+    if (c.record) {
+      EXPECT_EQ(out.read("a.dat.resume"), *c.record);
+    }
     fs::remove(app / "recovery.dat");
   }
 }
+// A scan made with --home promises to be resumable: where recovery.dat
+// cannot be written it is not made, and nothing is written through a link
+// planted in recovery.dat's place.
+TEST_F(ScanResumeCommand, HomeRefusesToScanWhereRecoveryDatCannotBeWritten) {
+  const struct {
+    const char* what;
+    bool link;  // else a folder stands in its place
+    std::string reason;
+  } cases[] = {
+      {"a link planted in its place", true, "Too many levels of symbolic links"},
+      {"a folder in its place", false, "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder app, out;
+    configure(app);
+    out.write("victim.txt", "someone else's file");
+    if (c.link)
+      fs::create_symlink(out / "victim.txt", app / "recovery.dat");
+    else
+      fs::create_directory(app / "recovery.dat");
+    EXPECT_EQ(scanToA(app, out, " --home"), 1);
+    EXPECT_EQ(out.read("stderr.txt"), "Could not write the crash recovery file " +
+                                          (app / "recovery.dat").string() + " (" + c.reason +
+                                          "), so the scan could not be resumed; no scan was "
+                                          "made.\n");
+    EXPECT_EQ(out.read("victim.txt"), "someone else's file");
+    EXPECT_FALSE(fs::exists(out / "a.dat"));
+    EXPECT_FALSE(fs::exists(out / "a.dat.resume"));
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -780,6 +780,64 @@ TEST(RasterScan, DataFileThatStopsTakingRowsEndsTheScan) {
 
 // Something blocks scan axis 1 in the middle of the area: the chip trips on
 // its position error, the drives go off and the operator is asked.
+// A slide held short of where the scan sends it, by less than the chip's
+// position error limit: its profile ends as if it had arrived. The scan must
+// not measure there.
+TEST(RasterScan, AnAxisThatStopsShortEndsTheScanBeforeItsRowIsStored) {
+  struct Case {
+    const char* name;
+    int axis;        // 0 = Y (the row steps), 1 = X (the strokes)
+    int row;         // the row whose Y step or stroke ends short
+    const char* text;
+  };
+  const Case cases[] = {
+      {"Y step of row 4", 0, 4,
+       "The Y axis did not reach row 4: it stands at -0.0350 in, -0.0400 in was commanded."},
+      {"stroke of row 3", 1, 3,
+       "The X axis did not reach the end of row 3: it stands at 1.7500 in, 1.7700 in was "
+       "commanded."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanRig rig;
+    rig.start();
+    rig.zeroAll();
+    const int n = c.axis;
+    const double offset = rig.machine.axisInches(n) - rig.servo->motion.getposition(n);
+    const double home = rig.servo->motion.getposition(n);
+    bool placed = false;
+    if (n == 0) {
+      // Between rows 3 and 4, half a row below row 3.
+      rig.machine.setObstacle(0, offset + home - (c.row - 0.5) * 0.01);
+      placed = true;
+    }
+    // On X: once the row before is stored and X is back at the stroke start,
+    // a wall 0.02 in before the stroke's end (406 counts, well inside the
+    // chip's limit of 2000).
+    const double x0 = home - 1.47, xEnd = home + 0.3 + 1.47;
+    rig.events.hooks.push_back([&] {
+      if (placed || !rig.flags.scanning || rig.state.lastrow != c.row - 1) return;
+      if (std::fabs(rig.machine.axisInches(1) - offset - x0) > 0.001) return;
+      placed = true;
+      rig.machine.setObstacle(1, offset + xEnd - 0.02);
+    });
+    rig.op.expectBox(infoBox(rig), Answer::Ok);
+    rig.op.expect(std::string(c.text) + " The scan was stopped; the rows before it are kept.");
+    rig.op.expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
+    rig.scan();
+    rig.op.verifyDone();
+
+    EXPECT_TRUE(placed);
+    EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Interrupted"}));
+    EXPECT_FALSE(rig.flags.havedata);
+    EXPECT_EQ(rig.state.lastrow, c.row - 1);
+    EXPECT_EQ(fileLines(rig.dataFile()).size(), 6u + static_cast<size_t>(c.row) * 31);
+    EXPECT_EQ(rig.machine.outputRegister(), 0);  // drives off as after a servo fault
+    EXPECT_FALSE(rig.servo->state.drivesenabled);
+    EXPECT_EQ(rig.machine.protocolMisuse(), "");
+  }
+}
+
 TEST(RasterScan, ServoFaultEndsTheScan) {
   struct Case {
     const char* name;

@@ -1,6 +1,7 @@
 // The servo controller driving the simulated machine in virtual time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -151,6 +152,30 @@ TEST_F(ServoOnMachine, HomingEndsAtTheSwitchPlusTheBackoff) {
     EXPECT_EQ(axes.workpos[1], 0.0);
     EXPECT_EQ(priority.calls, (std::vector<bool>{true, false}));
     EXPECT_EQ(machine->protocolMisuse(), "") << c.backoff;
+  }
+}
+
+// Every event run takes 50 ms (a busy preview, a loaded computer). The home
+// search must still stop the slide within one back-off past its switch: with
+// the default settings the travel limit of X and Y lies only 0.25 in beyond.
+TEST_F(ServoOnMachine, SlowEventRunsDoNotLetHomingOverrunTheSwitch) {
+  // Starts a fifth of a run's travel apart: the switch opens early and late
+  // in a run.
+  for (int n : {0, 1})
+  for (double start : {0.0, 0.017, 0.033, 0.05, 0.067}) {
+    SCOPED_TRACE(testing::Message() << "axis " << n << " from " << start);
+    sim::MachineSettings s;
+    s.axes[n].start = start;
+    build(s);
+    initialise();
+    events->runSeconds = 0.05;
+    double farthest = machine->axisInches(n);
+    events->everyRun = [&] { farthest = std::min(farthest, machine->axisInches(n)); };
+    const double backoff = 0.1, switchAt = -2.0;
+    EXPECT_EQ(servo->homing.homeaxis(n, 30, 100.0 / 60, backoff), 0);
+    EXPECT_GT(farthest, switchAt - backoff);
+    EXPECT_NEAR(machine->axisInches(n), switchAt + backoff, 0.002);
+    EXPECT_TRUE(axes.homed[n]);
   }
 }
 

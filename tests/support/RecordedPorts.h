@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
-#include "shell/StatusStrip.h"
 
 namespace qv::test {
 

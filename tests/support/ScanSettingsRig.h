@@ -9,9 +9,9 @@
 #include "config/ScanSettings.h"
 #include "config/ScanSettingsEditor.h"
 #include "config/SettingsFile.h"
+#include "platform/AppFlags.h"
 #include "probe/Probe.h"
 #include "scan/NewScanFlags.h"
-#include "shell/AppFlags.h"
 #include "sim/Machine.h"
 
 namespace qv::test {

@@ -12,6 +12,8 @@ void ScriptedEventPump::atRun(int run, std::function<void()> action) {
 
 void ScriptedEventPump::runPending() {
   ++runs;
+  if (runSeconds > 0) clock_.pause(runSeconds);
+  if (everyRun) everyRun();
   const double now = clock_.monotonicSeconds();
   // Index loop: an action may add further actions.
   for (size_t i = 0; i < actions_.size(); ++i) {

@@ -19,6 +19,10 @@ class ScriptedEventPump final : public EventPump {
   void runPending() override;
 
   int runs = 0;  // how many times events were let run
+  // What each run costs on the clock (a busy redraw), and a look taken at
+  // every run after it.
+  double runSeconds = 0;
+  std::function<void()> everyRun;
 
  private:
   struct Action {

@@ -9,11 +9,11 @@
 #include "Commands.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "scan/LatencyCalibration.h"
 #include "shell/Session.h"
 #include "shell/StartupProgress.h"
-#include "shell/StatusStrip.h"
 #include "text/NumberText.h"
 
 namespace qv::cli {
@@ -51,6 +51,8 @@ int calibrateCommand(const Invocation& inv) {
   NoEvents events;
   NoStartupProgress progress;
   Session session(inv.appFolder, op, events, progress, {.virtualTime = true});
+  if (const std::string note = session.priorityNote(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
   session.startProbe();
   if (!session.startController()) {
     std::fprintf(stderr, "quorvane-cli calibrate: the servo controller is not ready; nothing moved\n");

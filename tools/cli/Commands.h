@@ -18,5 +18,6 @@ int exportCommand(const Invocation& inv);
 int infoCommand(const Invocation& inv);
 int scanCommand(const Invocation& inv);
 int calibrateCommand(const Invocation& inv);
+int cardCommand(const Invocation& inv);
 
 }  // namespace qv::cli

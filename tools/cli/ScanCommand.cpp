@@ -6,23 +6,27 @@
 // continues an interrupted scan from the first row its file lacks.
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "Commands.h"
 #include "data/GridExport.h"
+#include "data/ResumeRecord.h"
 #include "data/ScanFileReader.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "shell/ScanResume.h"
 #include "shell/ScanZero.h"
 #include "shell/Session.h"
 #include "shell/StartupProgress.h"
-#include "shell/StatusStrip.h"
 #include "text/NumberText.h"
 
 namespace qv::cli {
@@ -35,7 +39,9 @@ constexpr char kUsage[] =
 
 volatile std::sig_atomic_t interrupted = 0;
 
-void onInterrupt(int) { interrupted = 1; }
+void onInterrupt(int) {
+  interrupted = 1;
+}
 
 // Ctrl-C is the console's abort question answered Yes: the scan stops after
 // its current line and the machine returns to the corner.
@@ -186,6 +192,26 @@ std::optional<Arguments> parse(const std::vector<std::string>& args) {
   return a;
 }
 
+// Whether recovery.dat and the resume record beside `out` can be written;
+// told why not.
+bool resumable(Session& session, const std::filesystem::path& out) {
+  const Homing& homing = session.servo.homing;
+  if (const auto why = homing.recoveryUnwritable()) {
+    session.op.tell("Could not write the crash recovery file " + homing.recoveryFile().string() +
+                    " (" + *why + "), so the scan could not be resumed; no scan was made.");
+    return false;
+  }
+  const std::filesystem::path record = resumeRecordFile(out);
+  std::filesystem::path folder = record.parent_path();
+  if (folder.empty()) folder = ".";
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    session.op.tell("Could not write " + record.string() + " (" + std::strerror(errno) +
+                    "), so the scan could not be resumed; no scan was made.");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int scanCommand(const Invocation& inv) {
@@ -211,9 +237,18 @@ int scanCommand(const Invocation& inv) {
     session.shutdown();
     return 1;
   }
+  // A scan made resumable writes recovery.dat and its record: one that
+  // could not be resumed is not made.
+  if ((args->home || args->resume) && !resumable(session, args->out)) {
+    session.shutdown();
+    return 1;
+  }
+  if (const std::string note = session.priorityNote(); !note.empty())
+    std::fprintf(stderr, "%s\n", note.c_str());
   session.startProbe();
   if (!session.startController()) {
-    std::fprintf(stderr, "quorvane-cli scan: the servo controller is not ready; no scan was made\n");
+    std::fprintf(stderr,
+                 "quorvane-cli scan: the servo controller is not ready; no scan was made\n");
     session.shutdown();
     return 1;
   }
@@ -228,6 +263,9 @@ int scanCommand(const Invocation& inv) {
   if (cornered) {
     NoPreview canvas;
     RasterScan scan(session.scanContext(status, canvas));
+    ResumeRecord record = args->resume ? resume.record() : ResumeRecord{};
+    record.zero = session.servo.homing.recoveryOffsets();
+    if (args->home || args->resume) scan.keepResumable(record);
     const ScanArea area = scanAreaOf(session.settings);
     const double start = session.clock.monotonicSeconds();
     std::signal(SIGINT, onInterrupt);

@@ -24,6 +24,7 @@ const Subcommand kSubcommands[] = {
      "[--true-positions] [--serpentine] [--latency-ms X]",
      qv::cli::scanCommand},
     {"calibrate", "calibrate [--app-dir DIR] [--pairs N]", qv::cli::calibrateCommand},
+    {"card", "card [--app-dir DIR]", qv::cli::cardCommand},
 };
 
 void usage() {

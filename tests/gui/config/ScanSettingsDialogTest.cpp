@@ -162,7 +162,9 @@ TEST(ScanSettingsDialog, ALensPickedFromTheListIsActiveAndCancelPutsTheFilesLens
   EXPECT_EQ(rig.scanCfg(), defaultScanCfg("1"));
 }
 
-TEST(ScanSettingsDialog, TheCloseBoxAndEscapeNeitherWriteNorCancelTheScan) {
+// The close box leaves New Scan going; Escape means Cancel and stops it.
+// Neither writes the file, and both put the file's lens back.
+TEST(ScanSettingsDialog, TheCloseBoxKeepsNewScanAndEscapeCancelsIt) {
   for (bool escape : {false, true}) {
     SCOPED_TRACE(escape ? "Escape" : "close box");
     ScanSettingsRig rig;
@@ -178,7 +180,8 @@ TEST(ScanSettingsDialog, TheCloseBoxAndEscapeNeitherWriteNorCancelTheScan) {
     else
       d.close();
     EXPECT_FALSE(d.isVisible());
-    EXPECT_FALSE(rig.newScan.newscancancel);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(rig.newScan.newscancancel, escape);
     EXPECT_EQ(rig.library.activatedLenses, (std::vector<int>{2, 3}));
     EXPECT_EQ(rig.scanCfg(), defaultScanCfg("1"));
   }

@@ -50,6 +50,11 @@ class JogForm : public ::testing::Test {
     return w;
   }
   QWidget* sink() { return child("Text4"); }
+  // Stops the readout timers: the test then calls showPositions and
+  // showProbe itself, so no real-time tick lands between simulated moves.
+  void tickByHand() {
+    for (const char* name : {"Timer1", "Timer2"}) child<QTimer>(name)->stop();
+  }
   // A key that the keyboard repeats while it is held: a press and release
   // pair, both marked as repeats.
   void repeat(Qt::Key k) {
@@ -121,8 +126,22 @@ TEST_F(JogForm, ControlsStandAtTheirDesignPlacesWithTheirCaptions) {
   if (const char* path = std::getenv("QUORVANE_JOG_GRAB")) dialog->grab().save(path);
 }
 
+TEST_F(JogForm, ReadoutTimersTickAtTheRulesPeriods) {
+  open();
+  auto* positions = child<QTimer>("Timer1");
+  auto* probe = child<QTimer>("Timer2");
+  EXPECT_TRUE(positions->isActive());
+  EXPECT_TRUE(probe->isActive());
+  EXPECT_EQ(positions->interval(), JogController::kPositionTickMs);
+  EXPECT_EQ(probe->interval(), JogController::kProbeTickMs);
+  QTest::mouseClick(child("ExitJog"), Qt::LeftButton);
+  EXPECT_FALSE(positions->isActive());
+  EXPECT_FALSE(probe->isActive());
+}
+
 TEST_F(JogForm, ReadoutsShowPositionsProbeAndWarning) {
   open(true);
+  tickByHand();
   dialog->showProbe();
   EXPECT_EQ(child<QLabel>("Label10")->text(), "You must Zero the Z axis");
   const QString reading = child<QLabel>("Label8")->text();

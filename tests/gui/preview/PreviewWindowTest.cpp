@@ -12,12 +12,12 @@
 #include <numbers>
 
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "platform/EventPump.h"
 #include "preview/Preview.h"
 #include "preview/PreviewWindow.h"
 #include "preview/ViewState.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 namespace {

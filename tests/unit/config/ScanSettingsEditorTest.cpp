@@ -63,6 +63,32 @@ TEST(ScanSettingsEditor, LoadingShowsTheFileAndItsPowerParts) {
   EXPECT_EQ(rig.scanCfg(), defaultScanCfg("1"));
 }
 
+// The box is ticked unless the file says " False" (the text after the "=",
+// blank included) or nothing; OK writes back what the box shows.
+TEST(ScanSettingsEditor, BothDirectionsFollowsTheFileAndOkWritesItBack) {
+  const struct {
+    const char* line;
+    bool ticked;
+  } cases[] = {
+      {"Scan in both directions = False", false},
+      {"Scan in both directions = True", true},
+      {"Scan in both directions =False", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::string file = defaultScanCfg("1");
+    const std::string was = "Scan in both directions = True";
+    file.replace(file.find(was), was.size(), c.line);
+    ScanSettingsRig rig(file);
+    ScanSettingsEditor e = opened(rig);
+    EXPECT_EQ(e.bothDirections(), c.ticked);
+    ASSERT_TRUE(e.ok());
+    const std::string written =
+        std::string("Scan in both directions = ") + (c.ticked ? "True" : "False") + "\r\n";
+    EXPECT_NE(rig.scanCfg().find(written), std::string::npos) << rig.scanCfg();
+  }
+}
+
 TEST(ScanSettingsEditor, MissingShownKeysAreReportedAndTheLensTwice) {
   ScanSettingsRig rig(
       withoutLine(withoutLine(defaultScanCfg("1"), "Jog speed = 250"), "Lens = f = 250"));

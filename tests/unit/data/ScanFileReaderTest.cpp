@@ -318,17 +318,25 @@ struct CutCase {
   std::string heights;  // after a header announcing 5 rows of 3
   bool read;
   int held;
+  // The heights a resume keeps, up to the last held value (a line end after
+  // it may be kept too); for a file read.
+  std::string kept = "";
 };
 
 TEST(ScanFileReader, ALenientReadKeepsTheCompleteRowsOfACutFile) {
   const std::string header = crlf({"0.5", "0.3", "0.1", "0.1", "5", "3"});
   const std::vector<std::string> rows = {"1", "-2", "9000", "3", "0.5", "-1"};
   const std::string twoRows = crlf(rows);
+  const std::string twoRowsKept = "1\r\n-2\r\n9000\r\n3\r\n0.5\r\n-1";
   const CutCase cases[] = {
-      {"cut in row 2", twoRows + crlf({"-7", "8"}), true, 2},
-      {"cut in row 2 within a number", twoRows + "-7\r\n8.2", true, 2},
-      {"cut at the end of row 2", twoRows, true, 2},
-      {"cut at the end of row 1, no last line end", crlf({"1", "-2"}) + "9000", true, 1},
+      {"cut in row 2", twoRows + crlf({"-7", "8"}), true, 2, twoRowsKept},
+      {"cut in row 2 within a number", twoRows + "-7\r\n8.2", true, 2, twoRowsKept},
+      {"cut at the end of row 2", twoRows, true, 2, twoRowsKept},
+      // The value the file ends in may be torn ("-1" of "-1.5"): its row is not complete.
+      {"cut after row 1's last value", twoRowsKept, true, 1, "1\r\n-2\r\n9000"},
+      {"cut after row 0's last value", crlf({"1", "-2"}) + "9000", false, 0},
+      // Values are counted, not lines: two on a line, lines ended by a lone CR.
+      {"values side by side", "1 -2\r\n9000,3\r0.5\r-1\r7", true, 2, "1 -2\r\n9000,3\r0.5\r-1"},
       {"header only", "", false, 0},
       {"cut in row 0", crlf({"1"}), false, 0},
       {"not a number after two rows", twoRows + crlf({"x"}), false, 2},
@@ -350,6 +358,9 @@ TEST(ScanFileReader, ALenientReadKeepsTheCompleteRowsOfACutFile) {
       EXPECT_EQ(r.announced, 5);
       EXPECT_EQ(r.cutShort(), c.read);
       if (!c.read) continue;
+      std::string kept = (header + c.heights).substr(0, r.heldBytes);
+      while (!kept.empty() && (kept.back() == '\r' || kept.back() == '\n')) kept.pop_back();
+      EXPECT_EQ(kept, header + c.kept);
       ASSERT_EQ(grid.gridrows, 5);
       ASSERT_EQ(grid.columns(), 3);
       for (int i = 0; i < 5; ++i)

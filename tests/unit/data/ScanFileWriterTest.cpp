@@ -8,6 +8,7 @@
 
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
+#include "data/ResumeRecord.h"
 #include "data/ScanFileReader.h"
 #include "data/ScanFileWriter.h"
 
@@ -122,6 +123,33 @@ TEST(ScanFileWriter, AResumedFileKeepsItsBytesAndReplacesTheOldOneAtItsFirstNewR
   EXPECT_EQ(test::readFile(file), kept + "0.5000\r\n-0.7500\r\n");
   EXPECT_TRUE(w.close());
   EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"scan.dat"});
+}
+
+// The reader may end the kept rows right after a value, before its line end:
+// the next row must not run into it. The check covers every byte written.
+TEST(ScanFileWriter, AResumeAfterAValueStartsANewLineAndChecksWhatItWrote) {
+  TempFolder dir;
+  const auto file = dir / "scan.dat";
+  const struct {
+    std::string kept, expected;
+  } cases[] = {
+      {"1\n1\n1\n1\n2\n1\n1.5", "1\n1\n1\n1\n2\n1\n1.5\r\n0.5000\r\n"},
+      {"1\n1\n1\n1\n2\n1\n1.5\r", "1\n1\n1\n1\n2\n1\n1.5\r0.5000\r\n"},
+      {"1\n1\n1\n1\n2\n1\n1.5\n", "1\n1\n1\n1\n2\n1\n1.5\n0.5000\r\n"},
+  };
+  for (const auto& c : cases) {
+    dir.write("scan.dat", c.kept + "9.9");
+    ScanFileWriter w;
+    ASSERT_TRUE(w.resume(file, c.kept.size())) << w.error();
+    w.value(0.5);
+    ASSERT_TRUE(w.endRow()) << w.error();
+    EXPECT_EQ(test::readFile(file), c.expected);
+    ByteCheck check;
+    check.add(c.expected.data(), c.expected.size());
+    EXPECT_EQ(w.written(), c.expected.size());
+    EXPECT_EQ(w.check(), check.value());
+    EXPECT_TRUE(w.close());
+  }
 }
 
 TEST(ScanFileWriter, OnlyARegularFileHoldingTheKeptBytesCanBeResumed) {

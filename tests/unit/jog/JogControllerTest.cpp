@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "JogRig.h"
 #include "jog/JogController.h"
@@ -42,12 +44,24 @@ void replace(std::string& text, const std::string& from, const std::string& to) 
   text.replace(at, from.size(), to);
 }
 
+// The simulated machine with a motor on the fourth chip, and the scan.cfg
+// that names its scale.
+sim::MachineSettings machineWithA() {
+  sim::MachineSettings m = ScanRig::virtualMachine();
+  m.axes[3] = {20320, 0, -5, 5, -4, true};
+  return m;
+}
+void scaleA(std::string& text) {
+  replace(text, "M4 Scale=0", "M4 Scale=20320");
+}
+
 class Jog : public ::testing::Test {
  protected:
-  void open(const std::function<void(std::string&)>& scanCfgEdit = {}) {
+  void open(const std::function<void(std::string&)>& scanCfgEdit = {},
+            const sim::MachineSettings& machine = ScanRig::virtualMachine()) {
     // A controller unregisters from its machine's servo: it goes first.
     controller.reset();
-    jog = std::make_unique<JogRig>(scanCfgEdit);
+    jog = std::make_unique<JogRig>(scanCfgEdit, machine);
     controller = std::make_unique<JogController>(jog->context(), view);
     controller->load();
     controller->activate();
@@ -79,6 +93,12 @@ class Jog : public ::testing::Test {
   std::unique_ptr<JogRig> jog;
   std::unique_ptr<JogController> controller;
 };
+
+// The form's readout timers run at these periods.
+TEST(JogReadouts, PositionsTickEveryTenthAndTheProbeEveryTwentieth) {
+  EXPECT_EQ(JogController::kPositionTickMs, 100);
+  EXPECT_EQ(JogController::kProbeTickMs, 50);
+}
 
 TEST_F(Jog, LoadShowsTheConfiguredValues) {
   open();
@@ -218,6 +238,116 @@ TEST_F(Jog, AStepMovesOneStepAndDropsRepeatsThatArriveDuringIt) {
   EXPECT_NEAR(jog->work(2), -0.1, 1e-6);
 }
 
+// Every jog control, by key and by button, in step and in continuous mode,
+// on a machine with an A motor: which machine axis moves which way, and
+// which position box shows it with which sign (X is axis 1, Y is axis 0
+// shown reversed, Z is axis 2, A is axis 3).
+TEST_F(Jog, EveryJogControlMovesItsAxisItsWayAndItsBoxShowsIt) {
+  struct Case {
+    const char* name;
+    std::optional<JogKey> key;  // nothing: the button is pressed
+    int button;
+    int axis;
+    int sign;
+    int box;
+  };
+  const Case cases[] = {
+      {"Up key", JogKey::Up, -1, 0, -1, 1},        {"Down key", JogKey::Down, -1, 0, +1, 1},
+      {"Left key", JogKey::Left, -1, 1, -1, 0},    {"Right key", JogKey::Right, -1, 1, +1, 0},
+      {"Plus key", JogKey::Plus, -1, 2, +1, 2},    {"Minus key", JogKey::Minus, -1, 2, -1, 2},
+      {"/\\ button", std::nullopt, 0, 0, -1, 1},   {"\\/ button", std::nullopt, 1, 0, +1, 1},
+      {"< button", std::nullopt, 2, 1, -1, 0},     {"> button", std::nullopt, 3, 1, +1, 0},
+      {"Z+ button", std::nullopt, 4, 2, +1, 2},    {"Z- button", std::nullopt, 5, 2, -1, 2},
+      {"A+ button", std::nullopt, 11, 3, +1, 3},   {"A- button", std::nullopt, 12, 3, -1, 3},
+  };
+  // The box's sign for a move of its axis towards plus.
+  constexpr std::array<int, 4> kShownSign{-1, 1, 1, 1};  // by machine axis
+  for (const bool continuous : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (continuous ? ", continuous" : ", step"));
+      view = FakeView{};
+      open(scaleA, machineWithA());
+      ASSERT_TRUE(jog->rig.axes.present(3));
+      controller->setContinuous(continuous);
+      if (continuous) {
+        jog->after(0.3, [&] {
+          if (c.key)
+            controller->keyUp(false);
+          else
+            controller->release();
+        });
+      }
+      if (c.key)
+        controller->keyDown(*c.key);
+      else
+        controller->press(c.button);
+      const auto boxes = controller->positionTexts();
+      for (int n = 0; n < 4; ++n) {
+        SCOPED_TRACE(n);
+        const double moved = jog->work(n);
+        const int box = n == 0 ? 1 : n == 1 ? 0 : n;
+        if (n != c.axis) {
+          EXPECT_NEAR(moved, 0, 1e-9);
+          EXPECT_NEAR(val(boxes[box]), 0, 1e-9) << boxes[box];
+          continue;
+        }
+        EXPECT_EQ(box, c.box);
+        if (continuous)
+          EXPECT_GT(c.sign * moved, 0.1);
+        else
+          EXPECT_NEAR(moved, c.sign * 0.1, 1e-6);
+        EXPECT_NEAR(val(boxes[box]), kShownSign[n] * moved, 1e-4) << boxes[box];
+        EXPECT_DOUBLE_EQ(jog->rig.axes.workpos[n], moved) << "the next jog starts from here";
+      }
+    }
+  }
+}
+
+TEST_F(Jog, TheLetterKeysOpenTheMenusAndCTogglesTheMode) {
+  open();
+  const bool start = controller->continuous();
+  EXPECT_TRUE(controller->keyPress('c'));
+  EXPECT_EQ(controller->continuous(), !start);
+  EXPECT_TRUE(controller->keyPress('C'));
+  EXPECT_EQ(controller->continuous(), start);
+  for (char k : {'h', 'Z', 'g'}) EXPECT_TRUE(controller->keyPress(k)) << k;
+  EXPECT_EQ(view.menus, (std::vector<JogMenu>{JogMenu::Home, JogMenu::Zero, JogMenu::Goto}));
+  EXPECT_FALSE(controller->keyPress('x'));
+}
+
+// The stop button halts the axes and lets them settle for 0.1 s before the
+// jog base is read back.
+TEST_F(Jog, AStopSettlesForATenthBeforeTheBaseFollows) {
+  open();
+  controller->setContinuous(false);
+  const double start = jog->now();
+  controller->press(JogController::kStop);
+  EXPECT_GE(jog->now() - start, 0.1 - 1e-9);
+  EXPECT_TRUE(controller->commandEnabled(3));
+}
+
+// Coming back to the dialog: the step base is where the machine stands
+// (something else may have moved it), and a continuous jog that a message
+// box interrupted ends.
+TEST_F(Jog, ActivatingTheDialogBringsTheBaseToTheMachineAndEndsAJog) {
+  open();
+  controller->setContinuous(false);
+  jog->moveTo(1, 0.5);
+  controller->activate();
+  EXPECT_DOUBLE_EQ(jog->rig.axes.workpos[1], jog->work(1));
+  later();
+  controller->press(3);
+  EXPECT_NEAR(jog->work(1), 0.6, 1e-6);
+
+  controller->setContinuous(true);
+  jog->after(0.3, [&] { controller->activate(); });
+  jog->after(3, [&] { controller->release(); });  // only if the jog ran on
+  const double start = jog->now();
+  controller->press(3);
+  EXPECT_LT(jog->now() - start, 1);
+  EXPECT_DOUBLE_EQ(jog->rig.axes.workpos[1], jog->work(1));
+}
+
 TEST_F(Jog, EscapeHaltsAStepMove) {
   open();
   controller->setContinuous(false);
@@ -302,6 +432,44 @@ TEST_F(Jog, AJogIntoATravelLimitReportsTheFaultAndAsksToReEnable) {
   }
 }
 
+// A slide held short of its target by less than the chip's error limit: the
+// chip reports the end of the move as usual. The step and the Goto say where
+// the axis stands and handle it as a fault.
+TEST_F(Jog, AMoveHeldShortSaysWhereTheAxisStands) {
+  struct Case {
+    const char* name;
+    bool gotoZero;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"step", false,
+       "The X axis did not reach its target: it stands at 0.0500 in, 0.1000 in was commanded."},
+      {"Goto origin", true,
+       "The X axis did not reach its target: it stands at 0.0500 in, 0.0000 in was commanded."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    view = FakeView{};
+    open();
+    controller->setContinuous(false);
+    if (c.gotoZero) {
+      jog->moveTo(1, 0.1);
+      view.choices = {JogMenuItem::GotoZero};
+    }
+    jog->rig.machine.setObstacle(1, 0.05);
+    jog->rig.op.expect(c.text);
+    jog->rig.op.expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
+    if (c.gotoZero)
+      controller->click(JogController::kGoto);
+    else
+      controller->press(3);
+    jog->rig.op.verifyDone();
+    EXPECT_NEAR(jog->rig.machine.axisInches(1), 0.05, 0.001);
+    EXPECT_EQ(jog->rig.machine.outputRegister(), 0) << "drives and outputs off";
+    EXPECT_TRUE(controller->commandEnabled(3));
+  }
+}
+
 TEST_F(Jog, NothingMovesWhileTheControllerIsNotInitialised) {
   open();
   jog->rig.servo->state.drivesenabled = false;
@@ -332,6 +500,32 @@ TEST_F(Jog, PowerButtonsKeepTheirRangesAndLeaveTheChoice) {
   controller->powerButton(2);
   EXPECT_EQ(controller->fineText(), "1");
   EXPECT_EQ(jog->newscan.finepowerlevel, 0) << "without a probe only the box changes";
+}
+
+// The quality counts in 1024ths of the probe's full signal; the coarse
+// buttons set the probe's coarse channel, which the signal follows, and the
+// fine buttons leave it alone.
+TEST_F(Jog, SignalQualityIsAShareOf1024AndFollowsTheCoarsePower) {
+  sim::MachineSettings quiet = ScanRig::virtualMachine();
+  quiet.probe.noiseMm = 0;
+  open({}, quiet);
+  // Z to where the probe reads the middle of its lens range: the full signal.
+  const double mid = (jog->rig.probe.lensmin + jog->rig.probe.lensmax) / 2.0;
+  const double z0 = jog->rig.servo->motion.getposition(2);
+  const ProbeReadout r0 = controller->probeDisplay().readout;
+  jog->moveTo(2, z0 + 0.1);
+  const ProbeReadout r1 = controller->probeDisplay().readout;
+  ASSERT_TRUE(r0.valid && r1.valid) << r0.text << " " << r1.text;
+  const double perInch = (r1.distance - r0.distance) / 0.1;
+  jog->moveTo(2, z0 + (mid - r0.distance) / perInch);
+  ASSERT_NEAR(controller->probeDisplay().readout.distance, mid, 0.01);
+  EXPECT_EQ(controller->probeDisplay().quality, "Signal quality: 100%");
+
+  for (int i = 0; i < 5; ++i) controller->powerButton(1);
+  ASSERT_EQ(controller->coarseText(), "5");
+  EXPECT_EQ(controller->probeDisplay().quality, "Signal quality: 50%");
+  controller->powerButton(3);
+  EXPECT_EQ(controller->probeDisplay().quality, "Signal quality: 50%") << "fine is not coarse";
 }
 
 TEST_F(Jog, ZeroZTakesTheReferenceOnlyFromAValidReading) {
@@ -387,6 +581,56 @@ TEST_F(Jog, ZeroAllMakesTheReadoutsZero) {
   EXPECT_EQ(t[3], "0.0000");
   EXPECT_EQ(view.menus, std::vector<JogMenu>{JogMenu::Zero});
   EXPECT_TRUE(controller->commandEnabled(0));
+}
+
+// Each Zero item zeroes its own axes where the machine stands; on a homed
+// machine whose axes are all zeroed, each one writes recovery.dat again.
+TEST_F(Jog, EachZeroItemZeroesItsAxesAndWritesTheRecoveryFile) {
+  struct Case {
+    JogMenuItem item;
+    std::array<bool, 3> zeroes;  // machine axes 0, 1, 2
+  };
+  const Case cases[] = {
+      {JogMenuItem::ZeroX, {false, true, false}},
+      {JogMenuItem::ZeroY, {true, false, false}},
+      {JogMenuItem::ZeroZ, {false, false, true}},
+      {JogMenuItem::ZeroAll, {true, true, true}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.item));
+    view = FakeView{};
+    open();
+    // Without a reading the Z reference is not taken; the zeros are.
+    jog->rig.probe.probeok = false;
+    controller->probeDisplay();
+    view.choices = {JogMenuItem::HomeAll, JogMenuItem::ZeroAll};
+    controller->click(JogController::kHome);
+    jog->rig.op.expect(JogController::kNoReference);
+    controller->click(JogController::kZero);
+    const auto recovery = jog->rig.folder / "recovery.dat";
+    ASSERT_TRUE(std::filesystem::exists(recovery));
+    std::filesystem::remove(recovery);
+
+    const std::array<double, 3> spot{0.3, 0.7, -0.2};
+    for (int n = 0; n < 3; ++n) jog->moveTo(n, jog->rig.servo->motion.getposition(n) + spot[n]);
+    view.choices = {c.item};
+    if (c.zeroes[2]) jog->rig.op.expect(JogController::kNoReference);
+    controller->click(JogController::kZero);
+    jog->rig.op.verifyDone();
+    for (int n = 0; n < 3; ++n) {
+      SCOPED_TRACE(n);
+      EXPECT_NEAR(jog->work(n), c.zeroes[n] ? 0 : spot[n], 1e-6);
+    }
+    EXPECT_TRUE(std::filesystem::exists(recovery));
+  }
+}
+
+// Zeroing before the axes were homed writes no recovery file.
+TEST_F(Jog, ZeroingAnUnhomedMachineWritesNoRecoveryFile) {
+  open();
+  zeroAllAt(0);
+  for (int n = 0; n < 3; ++n) EXPECT_TRUE(jog->rig.axes.zeroed[n]) << n;
+  EXPECT_FALSE(std::filesystem::exists(jog->rig.folder / "recovery.dat"));
 }
 
 TEST_F(Jog, HomeAllHomesZThenXThenY) {

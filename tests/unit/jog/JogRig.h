@@ -14,7 +14,9 @@ namespace qv::test {
 class JogRig {
  public:
   // `scanCfgEdit` changes the default scan.cfg text before start-up.
-  explicit JogRig(const std::function<void(std::string&)>& scanCfgEdit = {}) {
+  explicit JogRig(const std::function<void(std::string&)>& scanCfgEdit = {},
+                  const sim::MachineSettings& machine = ScanRig::virtualMachine())
+      : rig(machine) {
     if (scanCfgEdit) {
       std::string text = rig.folder.read("scan.cfg");
       scanCfgEdit(text);

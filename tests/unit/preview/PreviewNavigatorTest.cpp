@@ -6,11 +6,11 @@
 #include "ManualRedrawTimer.h"
 #include "RecordingSurface.h"
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "platform/EventPump.h"
 #include "preview/PreviewNavigator.h"
 #include "preview/RedrawScheduler.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 namespace {
@@ -184,6 +184,7 @@ TEST_F(NavigatorTest, TheKeyTable) {
     fresh.height = 100;
     fresh.zoomfactor = 2;
     fresh.panx = 1;
+    fresh.pany = 1;
     view = fresh;
     HeightGrid g;  // no scan area: a refit request is all a Zoom Fit leaves behind
     test::ManualRedrawTimer tm;
@@ -200,6 +201,7 @@ TEST_F(NavigatorTest, TheKeyTable) {
     // Only Zoom Fit resets the fit parameters.
     EXPECT_EQ(view.zoomfactor, c.refit ? 1 : 2);
     EXPECT_EQ(view.panx, c.refit ? 0 : 1);
+    EXPECT_EQ(view.pany, c.refit ? 0 : 1);
   }
 }
 

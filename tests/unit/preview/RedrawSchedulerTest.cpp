@@ -10,10 +10,10 @@
 #include "ScriptedEventPump.h"
 #include "VirtualClock.h"
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "preview/RedrawScheduler.h"
 #include "preview/ViewState.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 
 namespace qv {
 namespace {
@@ -80,6 +80,8 @@ class RedrawTest : public ::testing::Test {
 };
 
 TEST_F(RedrawTest, RequestsBeforeTheTimerFiresMakeOnePass) {
+  // The delay the form's timer waits before the pass.
+  EXPECT_EQ(RedrawScheduler::kDelayMs, 200);
   redraw.requestredraw();
   redraw.requestredraw();
   EXPECT_TRUE(timer.running);

@@ -57,6 +57,18 @@ TEST(ScanPlan, SpeedLimitSetsTheRateAndItsFloor) {
   }
 }
 
+// The floor is 200 samples a second: exactly 200 is fast enough.
+TEST(ScanPlan, ExactlyTwoHundredSamplesASecondIsFastEnough) {
+  ScanSettings s = defaultScanSettings();
+  s.xResolution = 0.25f;  // exact in binary, so the rate comes out at 200 exactly
+  s.scanSpeedMax = 3000;  // 50 in/s over 0.25 in a sample
+  const ScanPlan p = planScan(scanAreaOf(s), s);
+  ASSERT_EQ(p.f, 200);
+  EXPECT_FALSE(p.tooSlow);
+  s.scanSpeedMax = 2999;
+  EXPECT_TRUE(planScan(scanAreaOf(s), s).tooSlow);
+}
+
 TEST(ScanPlan, TheFloorIsNotAppliedBelowTheSpeedLimit) {
   ScanSettings s = defaultScanSettings();
   s.scanHzMax = 150;  // 9 units/min at 0.01: slower than the limit

@@ -129,9 +129,9 @@ TEST(Homing, AFaultInTheFinalBackoffLeavesTheAxisUnhomed) {
   ServoRig rig;
   rig.card.steady(2, 0x04);
   rig.card.queue(12, {0x02, 0x00, 0x02});
-  // From the wait after the creep on, axis 1 reports a position error: the
-  // back-off's wait sees it.
-  rig.events.atRun(4, [&] { rig.card.steady(2, 0xA4); });
+  // From the wait after the creep on (the switch waits let no events run),
+  // axis 1 reports a position error: the back-off's wait sees it.
+  rig.events.atRun(2, [&] { rig.card.steady(2, 0xA4); });
   rig.op.expect("Position error on axis #2  (X-axis)")
       .expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
   EXPECT_EQ(rig.servo.homing.homeaxis(1, 10, 0.5, 0.1), 1);

@@ -126,5 +126,37 @@ TEST(ScanZero, AFailedHomingSetsNoZeroAndWritesNoRecoveryFile) {
   }
 }
 
+// Drives left off (a fault whose re-enable was declined) move nothing: a
+// resumed or homed scan is refused before homing starts.
+TEST(ScanZero, WithTheDrivesOffNothingIsHomedOrMoved) {
+  MachineFolder folder;
+  const struct {
+    const char* what;
+    std::function<bool(ScanZero&)> step;
+    const char* message;
+  } cases[] = {
+      {"--home", [](ScanZero& z) { return z.homeAndZeroHere(); },
+       "The drives are off, so the machine cannot be homed; no scan was made."},
+      {"--resume", [](ScanZero& z) { return z.restore({0.5f, 0.5f, -1, 0}); },
+       "The drives are off, so the machine cannot be homed; the scan was not resumed."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Program p(folder);
+    p.session.servo.controller.disableamps();
+    const std::array<double, 3> stood{p.position(0), p.position(1), p.position(2)};
+    p.op.expect(c.message);
+    ScanZero zero(p.session);
+    EXPECT_FALSE(c.step(zero));
+    p.op.verifyDone();
+    for (int n = 0; n < 3; ++n) {
+      EXPECT_FALSE(p.session.axes.homed[n]) << n;
+      EXPECT_FALSE(p.session.axes.zeroed[n]) << n;
+      EXPECT_EQ(p.position(n), stood[n]) << n;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "recovery.dat"));
+  }
+}
+
 }  // namespace
 }  // namespace qv

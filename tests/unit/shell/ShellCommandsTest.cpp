@@ -17,13 +17,13 @@
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 #include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "scan/ScanPlan.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
 #include "shell/ShellWindows.h"
 #include "shell/StartupProgress.h"
-#include "shell/StatusStrip.h"
 
 namespace qv {
 namespace {
@@ -81,7 +81,7 @@ struct Shell {
   HookedEvents events;
   NoStartupProgress progress;
   StatusRecord status;
-  NoPreview canvas;
+  test::PlotCount canvas;
   WindowScript windows;
   Session session;
   ShellCommands commands;
@@ -149,6 +149,67 @@ TEST(ShellMenus, ZoomEntriesNeedDataOrAScan) {
   shell.session.flags.scanning = false;
   shell.session.flags.havedata = true;
   EXPECT_TRUE(shell.commands.zoomenabled());
+}
+
+// While a file is read or written, its events let the other commands in:
+// none of the File commands starts (no dialog is asked for), and the menu
+// shows them disabled.
+TEST(ShellMenus, FileCommandsAreRefusedWhileAFileIsReadOrWritten) {
+  MachineFolder folder;
+  Shell shell(folder);
+  const fs::path data = kGolden / "invalid_middle.dat";
+  const std::function<void(Shell&)> commands[] = {
+      [](Shell& s) { s.commands.openscan(); },
+      [&](Shell& s) {
+        s.session.dataFileName = data.string();
+        s.commands.saveas();
+      },
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(&command == &commands[0] ? "Open Scan" : "Save As");
+    shell.session.dataFileName = data.string();
+    int tries = 0;
+    shell.events.hooks = {[&] {
+      if (!shell.commands.filebusy() || tries > 0) return;
+      ++tries;
+      const ShellCommands::FileMenu m = shell.commands.filemenu();
+      EXPECT_FALSE(m.newscan || m.rescan || m.open || m.save);
+      shell.commands.openscan();
+      shell.commands.saveas();
+      shell.commands.newscan();
+      shell.commands.rescan();
+    }};
+    if (&command == &commands[0])
+      shell.op.expectOpenFile(data.string());
+    else
+      shell.op.expectSaveFile((folder / "out.png").string());
+    command(shell);
+    shell.op.verifyDone();
+    EXPECT_EQ(tries, 1);
+    EXPECT_FALSE(shell.commands.filebusy());
+    EXPECT_TRUE(shell.commands.fileentries().open);
+  }
+}
+
+// Scan Settings and Jog Machine stop a running redraw before their dialogs.
+TEST(ShellMenus, ScanSettingsAndJogMachineStopARedraw) {
+  MachineFolder folder;
+  Shell shell(folder);
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } commands[] = {{"Scan Settings", [&] { shell.commands.setupmenu(); }},
+                  {"Jog Machine", [&] { shell.commands.jogmenu(); }}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.name);
+    shell.session.flags.stopredraw = false;
+    bool stoppedFirst = false;
+    shell.windows.settings = [&] { stoppedFirst = shell.session.flags.stopredraw; };
+    shell.windows.jog = [&] { return stoppedFirst = shell.session.flags.stopredraw; };
+    command.run();
+    EXPECT_TRUE(stoppedFirst);
+  }
+  EXPECT_EQ(shell.windows.calls, (std::vector<std::string>{"settings", "jog"}));
 }
 
 TEST(OpenScan, AGoodFileFillsTheGridAndAsksForARefit) {
@@ -406,6 +467,20 @@ TEST(NewScan, ScansIntoTheChosenFileAndReScanRepeatsIt) {
   shell.op.verifyDone();
   EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
   EXPECT_GE(fs::last_write_time(file), before);
+}
+
+// Re-Scan empties the preview before anything else, even for a scan that is
+// then refused before it draws.
+TEST(NewScan, ReScanClearsThePreviewEvenWhenTheScanIsRefused) {
+  MachineFolder folder;
+  Shell shell(folder);
+  shell.session.dataFileName = (folder / "relief.dat").string();
+  shell.session.probe.probeok = false;
+  shell.op.expect("Measurement failed");
+  shell.commands.rescan();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"preview"});
+  EXPECT_EQ(shell.canvas.clears, 1);
 }
 
 TEST(NewScan, ClosingDuringTheScanAsksAndTheYesEndsItAfterItsLine) {

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "data/HeightGrid.h"
+#include "platform/AppFlags.h"
 #include "scan/ScanState.h"
-#include "shell/AppFlags.h"
 #include "surface/SurfacePick.h"
 #include "surface/SurfaceScene.h"
 

@@ -1,4 +1,4 @@
-#include "shell/StatusStrip.h"
+#include "platform/StatusStrip.h"
 
 #include "text/NumberText.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "shell/StatusStrip.h"
+#include "platform/StatusStrip.h"
 
 namespace qv {
 namespace {
