@@ -69,3 +69,12 @@ int detailStep(int columns, int rows, bool moving) {
 }
 
 }  // namespace qv
+
+namespace qv {
+
+int pixelStep(double pixelsPerSample) {
+  if (!(pixelsPerSample > 0) || pixelsPerSample >= 1) return 1;
+  return std::max(1, static_cast<int>(std::floor(1 / pixelsPerSample + 1e-9)));
+}
+
+}  // namespace qv

@@ -221,7 +221,11 @@ void SurfaceView::paintGL() {
     uploadRows(uploadedRows_, scene_.rows);
     uploadedRows_ = scene_.rows;
   }
-  const int step = detailStep(scene_.columns, scene_.rows, moving());
+  // The wider of the two spacings decides: neither may leave a pixel out.
+  const double pixelsPerSample =
+      height() / (2 * camera_.halfHeight()) * std::max(scene_.xres, scene_.yres);
+  const int step = std::max(detailStep(scene_.columns, scene_.rows, moving()), pixelStep(pixelsPerSample));
+  lastStep_ = step;
   const int across = (scene_.columns - 2) / step + 2;  // vertices along a strip
   const int strips = (scene_.rows - 2) / step + 1;
   glEnable(GL_DEPTH_TEST);

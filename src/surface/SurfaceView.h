@@ -55,6 +55,8 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   std::pair<double, double> viewPoint(QPointF pos) const;
   // The time the last frame took to draw, in milliseconds (glFinish included).
   double lastFrameMs() const { return lastFrameMs_; }
+  // Every how many samples the last frame took a vertex.
+  int lastStep() const { return lastStep_; }
   // The OpenGL renderer and version the view runs on, empty before the first frame.
   QString renderer() const { return renderer_; }
 
@@ -96,6 +98,7 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   QPoint last_;
   Qt::MouseButton dragging_ = Qt::NoButton;
   double lastFrameMs_ = 0;
+  int lastStep_ = 1;
   QString renderer_;
 
   QOpenGLShaderProgram* program_ = nullptr;

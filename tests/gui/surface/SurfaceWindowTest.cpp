@@ -11,8 +11,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cmath>
 #include <set>
+#include <string>
 
 #include "GuiSteps.h"
 #include "MachineFolder.h"
@@ -41,6 +45,22 @@ using test::ScriptedOperator;
 void keep(const QImage& image, const char* name) {
   if (const char* folder = std::getenv("QUORVANE_SHOTS"))
     image.save(QString("%1/%2.png").arg(folder, name));
+}
+
+// Mesa's driver is unloaded at exit, before the leak check, whose report of
+// what the driver keeps then names no library and cannot be told from ours.
+// Loaded for good once a frame is drawn, the driver's leaks name it and the
+// suppressions take them.
+void keepGraphicsLibraries() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.find("/dri/") != std::string::npos || name.find("mesa") != std::string::npos ||
+            name.find("gallium") != std::string::npos || name.find("LLVM") != std::string::npos)
+          dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
 }
 
 int distinctColours(const QImage& image) {
@@ -87,6 +107,8 @@ struct SurfaceFixture : ::testing::Test {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.view()->top();
+    frame();
+    keepGraphicsLibraries();
   }
   QImage frame() { return window.view()->grabFramebuffer(); }
   // The framebuffer pixel where a world point falls.
@@ -228,6 +250,7 @@ TEST(SurfaceInTheMainWindow, OpensFromTheViewMenuAndSavesWhatItShows) {
   w.entry("viewsurfacemenu")->trigger();
   ASSERT_NE(w.surface(), nullptr);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.surface()));
+  keepGraphicsLibraries();
   QStringList file;
   for (const QAction* a : w.menu("filemenu")->actions()) file << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(file, QStringList({"-", "&New Scan", "-", "&Re-Scan", "-", "&Open Scan", "-", "Save &As",
@@ -273,6 +296,7 @@ TEST(SurfaceInTheMainWindow, FollowsANewScanOfTheSimulatedRelief) {
   // The next look at the grid takes the finished scan.
   QTest::qWait(600);
   SurfaceWindow& surface = *w.surface();
+  keepGraphicsLibraries();
   EXPECT_EQ(surface.view()->scene().rows, s.grid.gridrows);
   EXPECT_EQ(surface.view()->scene().columns, s.grid.columns());
   EXPECT_EQ(surface.legendBar()->legend().high, inches(s.grid.zmax));

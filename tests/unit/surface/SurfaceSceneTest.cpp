@@ -117,6 +117,21 @@ TEST(SurfaceScene, AMovingViewDrawsAtMostItsShareOfSamples) {
   }
 }
 
+TEST(SurfaceScene, AStillViewTakesASampleAPixelWhereSamplesAreDenser) {
+  struct Case {
+    double pixelsPerSample;
+    int step;
+  };
+  for (const Case& c : {Case{4.0, 1}, Case{1.0, 1}, Case{0.99, 1}, Case{0.5, 2}, Case{0.3, 3},
+                        Case{1200.0 / 4000, 3}, Case{0.01, 100}, Case{0.0, 1}}) {
+    EXPECT_EQ(pixelStep(c.pixelsPerSample), c.step) << c.pixelsPerSample;
+    // Where it leaves samples out, never more than a pixel between two drawn ones.
+    if (c.step > 1) {
+      EXPECT_LE(c.step * c.pixelsPerSample, 1.0 + 1e-9);
+    }
+  }
+}
+
 TEST(SurfaceLegend, ShowsTheRangeInInchesAndTheExaggeration) {
   SurfaceScene s = SurfaceScene::of(grid(30, 31), AppFlags{false, true}, {});
   s.zmin = -0.01234f;
