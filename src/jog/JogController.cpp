@@ -51,6 +51,8 @@ JogController::~JogController() {
 
 void JogController::load() {
   c_.op.busyPointer(true);
+  // Opening the dialog is the operator acting: a key asks again to enable.
+  c_.servo.faults.askagain();
   // The scan.cfg of this moment, not the one read at start-up.
   loadscansettings(c_.appFolder, c_.op, settings_);
 

@@ -11,6 +11,8 @@ namespace qv {
 namespace {
 constexpr std::uint8_t kPositionError = 0x20;
 constexpr std::uint8_t kNotEnabled = 0x01;
+constexpr char kInputOff[] =
+    "The enable input is off: the emergency stop may be pressed or the drive power is off.";
 }  // namespace
 
 Faults::Faults(Lm628Bus& bus, const AxisTable& axes, ServoState& state, Controller& controller,
@@ -31,14 +33,28 @@ std::string Faults::axislabel(int n) const {
 }
 
 std::optional<Answer> Faults::checkenabled() {
-  std::optional<Answer> answer;
-  while ((!answer || *answer == Answer::Yes) && (bus_.readinputs() & kNotEnabled)) {
-    answer = op_.message({"Controller not enabled.  Enable the controller now?", Buttons::YesNo,
-                          Icon::Exclamation});
-    if (*answer == Answer::Yes) reenable();
+  if (!(bus_.readinputs() & kNotEnabled)) {
+    declined_ = false;
+    return std::nullopt;
   }
+  // Already answered No while the input stayed off: a key only beeps.
+  if (declined_) {
+    op_.beep();
+    return Answer::No;
+  }
+  Answer answer;
+  do {
+    answer = op_.message({std::string("Controller not enabled.  Enable the controller now?\r\n") +
+                              kInputOff,
+                          Buttons::YesNo, Icon::Exclamation});
+    if (answer != Answer::Yes) break;
+    reenable();
+  } while (bus_.readinputs() & kNotEnabled);
+  declined_ = answer == Answer::No;
   return answer;
 }
+
+void Faults::askagain() { declined_ = false; }
 
 void Faults::servofault(int n, std::uint8_t status) {
   // The drives go off before anything is shown.

@@ -23,8 +23,12 @@ class Faults {
          Operator& op, Priority& priority);
 
   // Nothing when the controller is enabled; otherwise the operator's last
-  // answer to "Controller not enabled.  Enable the controller now?".
+  // answer to "Controller not enabled.  Enable the controller now?" (with
+  // the cause). After a No it is not asked again, only a beep and No, until
+  // the input has read on or askagain() is called.
   std::optional<Answer> checkenabled();
+  // The operator acted (opened the jog dialog): the next checkenabled asks.
+  void askagain();
   // Drives and outputs off, the report, then "Re-enable the controller?".
   void servofault(int n, std::uint8_t status);
   // An axis that did not reach where it was sent (`text` says which and
@@ -67,6 +71,8 @@ class Faults {
   Operator& op_;
   Priority& priority_;
   std::function<void()> closejog_;
+  // Answered No while the enable input was off.
+  bool declined_ = false;
 };
 
 }  // namespace qv

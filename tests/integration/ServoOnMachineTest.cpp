@@ -23,7 +23,9 @@ namespace {
 const std::string kCommError =
     "Error communicating with the servo controller\r\nMake sure the controller power is turned on. ";
 const std::string kReenable = "Re-enable the controller?";
-const std::string kNotEnabled = "Controller not enabled.  Enable the controller now?";
+const std::string kNotEnabled =
+    "Controller not enabled.  Enable the controller now?\r\n"
+    "The enable input is off: the emergency stop may be pressed or the drive power is off.";
 
 // One machine, its servo, and the operator at it. Every test ends by
 // checking that the chips saw no protocol misuse.

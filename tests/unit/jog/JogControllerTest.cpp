@@ -470,6 +470,36 @@ TEST_F(Jog, AMoveHeldShortSaysWhereTheAxisStands) {
   }
 }
 
+// The emergency stop pressed and the question answered No: further keys only
+// beep, nothing moves, until the dialog is opened again.
+TEST_F(Jog, AfterANoToEnablingKeysBeepUntilTheDialogOpensAgainOrTheInputIsOn) {
+  const std::string question =
+      "Controller not enabled.  Enable the controller now?\r\n"
+      "The enable input is off: the emergency stop may be pressed or the drive power is off.";
+  open();
+  controller->setContinuous(false);
+  auto& machine = jog->rig.machine;
+  const double x = machine.axisInches(1);
+  const int beeps = jog->rig.op.beeps;
+  machine.setEmergencyStop(true);
+  jog->rig.op.expect(question, Buttons::YesNo, Answer::No);
+  controller->press(3);
+  controller->press(3);
+  controller->press(4);
+  jog->rig.op.verifyDone();
+  EXPECT_EQ(jog->rig.op.beeps, beeps + 2);
+
+  controller.reset();
+  controller = std::make_unique<JogController>(jog->context(), view);
+  controller->load();
+  controller->activate();
+  jog->rig.op.expect(question, Buttons::YesNo, Answer::No);
+  controller->press(3);
+  jog->rig.op.verifyDone();
+  EXPECT_NEAR(machine.axisInches(1), x, 0.0005);
+  EXPECT_EQ(jog->rig.op.beeps, beeps + 2);
+}
+
 TEST_F(Jog, NothingMovesWhileTheControllerIsNotInitialised) {
   open();
   jog->rig.servo->state.drivesenabled = false;

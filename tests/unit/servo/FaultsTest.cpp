@@ -8,7 +8,9 @@ namespace qv::test {
 namespace {
 
 const std::string kReenable = "Re-enable the controller?";
-const std::string kNotEnabled = "Controller not enabled.  Enable the controller now?";
+const std::string kNotEnabled =
+    "Controller not enabled.  Enable the controller now?\r\n"
+    "The enable input is off: the emergency stop may be pressed or the drive power is off.";
 
 TEST(Faults, ServofaultSwitchesTheDrivesOffBeforeItSaysWhichAxisFailed) {
   struct Case {
@@ -116,6 +118,35 @@ TEST(Faults, CheckenabledAsksOnlyWhileTheInputSaysNotEnabled) {
     EXPECT_EQ(rig.servo.state.outlatch, 0x06);
     EXPECT_TRUE(rig.servo.state.drivesenabled);
   }
+}
+
+// After a No the question is not put again on every key while the input stays
+// off: once more only when the input has read on meanwhile, or the operator
+// acted (askagain).
+TEST(Faults, AfterANoCheckenabledAsksAgainOnlyWhenTheInputChangedOrTheOperatorActed) {
+  const MessageBox question{kNotEnabled, Buttons::YesNo, Icon::Exclamation};
+  ServoRig rig;
+  rig.card.steady(14, 0x01);
+  rig.op.expectBox(question, Answer::No);
+  EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::No);
+  // Further keys: No at once, a beep, no question.
+  EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::No);
+  EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::No);
+  EXPECT_EQ(rig.op.beeps, 2);
+
+  rig.servo.faults.askagain();
+  rig.op.expectBox(question, Answer::No);
+  EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::No);
+  EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::No);
+  EXPECT_EQ(rig.op.beeps, 3);
+
+  // The input reads on once, then off again: asked again.
+  rig.card.queue(14, {0x00});
+  EXPECT_EQ(rig.servo.faults.checkenabled(), std::nullopt);
+  rig.op.expectBox(question, Answer::No);
+  EXPECT_EQ(rig.servo.faults.checkenabled(), Answer::No);
+  EXPECT_EQ(rig.op.beeps, 3);
+  rig.op.verifyDone();
 }
 
 }  // namespace
