@@ -32,7 +32,9 @@ Session::Session(std::filesystem::path folder, Operator& oper, EventPump& pump,
       probe(&probeLibrary),
       servo(card, axes, op, events, clock, priority, control.controllerAddress, appFolder) {}
 
-void Session::startProbe() { startup_.startProbe(probe, settings); }
+void Session::startProbe() {
+  startup_.startProbe(probe, settings, probeLibrary.loadError());
+}
 
 bool Session::startController() {
   cardOpen_ = startup_.startController(card, servo, control);

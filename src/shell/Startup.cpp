@@ -35,7 +35,7 @@ void Startup::widen(int twips) {
   events_.runPending();
 }
 
-void Startup::startProbe(Probe& probe, const ScanSettings& s) {
+void Startup::startProbe(Probe& probe, const ScanSettings& s, const std::string& libraryFault) {
   probe.probeok = true;
   widen(120);
   std::int32_t connection = s.scanport;
@@ -47,10 +47,13 @@ void Startup::startProbe(Probe& probe, const ScanSettings& s) {
   const bool manual = s.scanport != 0 && s.scanport != 1;
   const bool ok = manual ? probe.FifoInitEx(s.scanport) != 0 : probe.FifoInit(connection) != 0;
   if (!ok) {
-    op_.tell(manual ? "Could not manually detect laser controller at address " +
-                          std::to_string(s.scanport) + ".  Make sure it is powered and connected."
-                    : "Could not Auto-detect laser controller.  Make sure it is powered and "
-                      "connected.");
+    std::string text =
+        manual ? "Could not manually detect laser controller at address " +
+                     std::to_string(s.scanport) + ".  Make sure it is powered and connected."
+               : "Could not Auto-detect laser controller.  Make sure it is powered and connected.";
+    // The cause, where the library knows it.
+    if (!libraryFault.empty()) text += "\r\n" + libraryFault;
+    op_.tell(text);
     probe.probeok = false;
   } else {
     const auto lens = static_cast<std::uint8_t>(s.lensNumber);

@@ -29,7 +29,10 @@ class Startup {
 
   // Detects and initialises the probe (`probe.probeok` tells the outcome) and
   // sets its power, frequency and lens, taking the lens's range.
-  void startProbe(Probe& probe, const ScanSettings& settings);
+  // `libraryFault` says why the probe library cannot serve (its file or a
+  // routine missing); it is added to the message when no probe is found.
+  void startProbe(Probe& probe, const ScanSettings& settings,
+                  const std::string& libraryFault = {});
 
   // With "Controller Address" 0: opens the card and initialises the
   // controller. True when the card opened (the controller initialisation

@@ -82,6 +82,24 @@ TEST(ScanCommand, WithoutAProbeReportsTheFailureAndNoScanTime) {
       << out.read("stdout.txt");
 }
 
+// A fifo.dll without the probe's routines (here the card library in its
+// place, whichever variant set-up picks) is named with the first routine it
+// lacks.
+TEST(ScanCommand, AProbeLibraryWithoutItsRoutinesIsNamed) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  for (const char* variant : {"fifo.parallel", "fifo.ethernet"})
+    fs::copy_file(app / "varnekpnp.dll", app / variant, fs::copy_options::overwrite_existing);
+  const int code = scanToA(app, out);
+  EXPECT_EQ(code, 1);
+  EXPECT_FALSE(fs::exists(out / "a.dat"));
+  const std::string err = out.read("stderr.txt");
+  EXPECT_NE(err.find("Could not Auto-detect laser controller.  Make sure it is powered and "
+                     "connected.\r\nfifo.dll has no routine FifoDetect"),
+            std::string::npos)
+      << err;
+}
+
 TEST(ScanCommand, ARescanThatFailsBeforeItsFirstRowKeepsTheOldFile) {
   TempFolder app, out;
   copyProgram(app.path());

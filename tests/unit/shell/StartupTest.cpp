@@ -157,6 +157,34 @@ TEST(Startup, ProbeDetectionAndSetUp) {
   }
 }
 
+// Where the probe library says why it cannot serve, the message adds it.
+TEST(Startup, TheProbeLibrarysFaultIsAddedToTheNoProbeMessage) {
+  const std::string fault = "fifo.dll has no routine FifoGetMeasurements";
+  const std::pair<std::int32_t, std::string> cases[] = {
+      {0, "Could not Auto-detect laser controller.  Make sure it is powered and connected.\r\n" +
+              fault},
+      {888,
+       "Could not manually detect laser controller at address 888.  Make sure it is powered and "
+       "connected.\r\n" +
+           fault},
+  };
+  for (const auto& [scanport, message] : cases) {
+    SCOPED_TRACE(scanport);
+    test::ScriptedOperator op;
+    op.expect(message);
+    NoEvents events;
+    ProgressRecord progress;
+    ProbeScript library(progress);
+    library.answers = false;
+    Probe probe(&library);
+    ScanSettings s;
+    s.scanport = scanport;
+    Startup("/nonexistent", op, events, progress).startProbe(probe, s, fault);
+    op.verifyDone();
+    EXPECT_FALSE(probe.probeok);
+  }
+}
+
 // A card that cannot be opened.
 class MissingCard final : public CardLibrary {
  public:
