@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+
 #include "app/MainWindow.h"
 #include "app/QtOperator.h"
 #include "platform/AppFolder.h"
@@ -11,6 +13,10 @@ int main(int argc, char** argv) {
   app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.png")));
   std::vector<std::string> args(argv + 1, argv + argc);
   const auto folder = qv::takeAppFolder(args);
+  if (folder.empty()) {
+    std::fprintf(stderr, "quorvane: %s\n", qv::kNoAppFolder);
+    return 2;
+  }
   qv::QtOperator op;
   qv::MainWindow window(folder, op, {});
   op.setParent(&window);

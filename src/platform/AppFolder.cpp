@@ -18,20 +18,25 @@ fs::path executableFolder() {
 
 fs::path takeAppFolder(std::vector<std::string>& args) {
   fs::path folder;
+  bool given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string prefix = "--app-dir=";
-    if (args[i] == "--app-dir" && i + 1 < args.size()) {
-      folder = args[i + 1];
-      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+    if (args[i] == "--app-dir") {
+      given = true;
+      const size_t taken = i + 1 < args.size() ? 2 : 1;
+      if (taken == 2) folder = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i),
+                 args.begin() + static_cast<long>(i + taken));
       break;
     }
     if (args[i].rfind(prefix, 0) == 0) {
+      given = true;
       folder = args[i].substr(prefix.size());
       args.erase(args.begin() + static_cast<long>(i));
       break;
     }
   }
-  if (folder.empty()) return defaultAppFolder(executableFolder());
+  if (folder.empty()) return given ? fs::path() : defaultAppFolder(executableFolder());
   std::error_code ec;
   auto absolute = fs::absolute(folder, ec);
   return ec ? folder : absolute;

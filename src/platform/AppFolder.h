@@ -10,8 +10,13 @@ namespace qv {
 std::filesystem::path executableFolder();
 
 // Takes "--app-dir DIR" (or "--app-dir=DIR") out of the arguments and returns
-// DIR; without the option, defaultAppFolder(executableFolder()).
+// DIR; without the option, defaultAppFolder(executableFolder()). An option
+// that names no folder (an empty DIR, or "--app-dir" as the last argument)
+// gives an empty path: the caller refuses it rather than guess a folder.
 std::filesystem::path takeAppFolder(std::vector<std::string>& args);
+
+// What a program says when --app-dir names no folder.
+inline constexpr char kNoAppFolder[] = "--app-dir needs the name of a folder";
 
 // Where a program in `exeFolder` keeps its files without --app-dir: the
 // executable's own folder (a build), or for an installed program (its

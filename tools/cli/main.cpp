@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   qv::cli::Invocation inv;
   inv.appFolder = qv::takeAppFolder(args);
+  if (inv.appFolder.empty()) {
+    std::fprintf(stderr, "quorvane-cli: %s\n", qv::kNoAppFolder);
+    return 2;
+  }
   if (args.empty()) {
     usage();
     return 2;

@@ -121,6 +121,15 @@ TEST(AppFolder, TakesTheOptionOutOfTheArguments) {
   EXPECT_EQ(takeAppFolder(args), executableFolder());
 }
 
+TEST(AppFolder, AnOptionThatNamesNoFolderGivesNone) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"scan", "--app-dir", "", "out.dat"}, {"--app-dir=", "info"}, {"info", "--app-dir"}};
+  for (auto args : cases) {
+    EXPECT_TRUE(takeAppFolder(args).empty()) << args.size();
+    for (const auto& a : args) EXPECT_EQ(a.find("--app-dir"), std::string::npos);
+  }
+}
+
 TEST(SharedLibrary, FailuresAreReadable) {
   test::TempFolder dir;
   std::string error;
