@@ -332,7 +332,8 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
                         {"out.bmp", ExportFormat::Bitmap},     {"out.Stl", ExportFormat::Stl},
                         {"out.doc", ExportFormat::AsciiTable}, {"out.stlb", ExportFormat::BinaryStl},
                         {"out.PLY", ExportFormat::Ply},        {"out.png", ExportFormat::PngHeightMap},
-                        {"out.obj", ExportFormat::Obj},        {"out.tif", ExportFormat::GeoTiff}};
+                        {"out.obj", ExportFormat::Obj},        {"out.tif", ExportFormat::GeoTiff},
+                        {"out.x3p", ExportFormat::X3p}};
   for (const Case& c : cases) {
     shell.status.texts.clear();
     shell.status.progress.clear();
@@ -346,7 +347,8 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
               "RAW Triangles File (*.RAW)|*.RAW|DXF File (*.DXF)|*.DXF|Bitmap File (*.BMP)|*.BMP|"
               "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC|Binary STL (*.stlb)|*.stlb|"
               "PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png|"
-              "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif");
+              "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif|"
+              "X3P Surface (*.x3p)|*.x3p");
     EXPECT_TRUE(choice.overwritePrompt);
     const fs::path reference = folder / (std::string("ref_") + c.name);
     std::string error;
