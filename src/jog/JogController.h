@@ -151,8 +151,7 @@ class JogController {
   bool moveToWorkpos();
   bool moveA();
   bool movexyzwait(double x, double y, double z);
-  // Each of axes first to last stands where its chip was sent (after a stop
-  // too, that is where the stop left it); a miss is handled as a fault.
+  // PositionCheck::atCommanded for axes first to last.
   bool arrived(int first, int last);
   // The scale the step-size limits count in: axis 0's, else the first present
   // axis's; 0 when no axis is present.

@@ -162,6 +162,29 @@ TEST(ScanCommand, AStalledYAxisStopsTheScanAtTheRowItDidNotReach) {
       << out.read("stdout.txt");
 }
 
+// sim.cfg loses the probe after the warm-up stroke and rows 0 to 3: the scan
+// stops in words at row 4, exits 1 and keeps rows 0 to 3.
+TEST(ScanCommand, AProbeLostMidScanStopsTheScanAndKeepsTheRowsBefore) {
+  TempFolder app, out;
+  copyProgram(app.path());
+  fs::copy_file(app / "fifo.ethernet", app / "fifo.dll", fs::copy_options::overwrite_existing);
+  app.write("scan.cfg", defaultScanCfg("1"));
+  app.write("control.cfg", defaultControlCfg());
+  app.write("sim.cfg", "Fault probe lost after = 5\r\n");
+  const int code = scanToA(app, out);
+  const std::string err = out.read("stderr.txt");
+  EXPECT_EQ(code, 1) << err;
+  EXPECT_NE(err.find("The probe stopped answering during row 4: none of its measurements "
+                     "arrived. Check the probe's power and cable. The scan was stopped; the rows "
+                     "before it are kept."),
+            std::string::npos)
+      << err;
+  EXPECT_NE(err.find("Scan Interrupted"), std::string::npos) << err;
+  ASSERT_EQ(run((app / "quorvane-cli").string() + " info " + (out / "a.dat").string(), out), 0);
+  const std::string info = out.read("stdout.txt");
+  EXPECT_NE(info.find("rows = 4 of 30"), std::string::npos) << info;
+}
+
 TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   TempFolder app, out;
   copyProgram(app.path());
