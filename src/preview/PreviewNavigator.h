@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "platform/Key.h"
 #include "preview/ViewState.h"
 
 namespace qv {
@@ -10,14 +11,11 @@ namespace qv {
 class RedrawScheduler;
 struct HeightGrid;
 
-// The keys the preview window acts on.
-enum class PreviewKey { Left, Right, Up, Down, F, I, Plus, Minus, Other };
-
 // A key press with the character it types. Plus and minus go by that
 // character: whatever a keyboard needs to type "+" (Shift+= on most of them,
 // the keypad's plus) zooms in, unless Ctrl or Alt is held.
 struct PreviewKeyPress {
-  PreviewKey key;
+  Key key;
   bool shift = false;
   bool ctrlOrAlt = false;
   char typed = 0;  // 0 when the key types no plain character
@@ -48,8 +46,10 @@ class PreviewNavigator {
   std::optional<Outline> move(float x, float y, int buttons) const;
   void release(float x, float y, int button);
 
-  // `modifier`: Shift, Ctrl or Alt held.
-  void key(PreviewKey key, bool modifier);
+  // The arrows turn and tilt, or pan with `modifier` (Shift, Ctrl or Alt)
+  // held; F, I, plus and minus run Zoom Fit, Isometric, Zoom In and Zoom Out
+  // when no modifier is held. Other keys do nothing.
+  void key(Key key, bool modifier);
   void key(const PreviewKeyPress& press);
 
   // The mouse wheel: each notch away from the user zooms in by 1.1, each

@@ -8,37 +8,11 @@
 #include <QPolygonF>
 #include <QWheelEvent>
 
+#include "forms/Keys.h"
 #include "preview/Preview.h"
 #include "preview/ViewMapping.h"
 
 namespace qv {
-namespace {
-
-PreviewKey previewKey(int key) {
-  switch (key) {
-    case Qt::Key_Left:
-      return PreviewKey::Left;
-    case Qt::Key_Right:
-      return PreviewKey::Right;
-    case Qt::Key_Up:
-      return PreviewKey::Up;
-    case Qt::Key_Down:
-      return PreviewKey::Down;
-    case Qt::Key_F:
-      return PreviewKey::F;
-    case Qt::Key_I:
-      return PreviewKey::I;
-    case Qt::Key_Plus:   // the keypad's plus
-    case Qt::Key_Equal:  // the plus/equals key
-      return PreviewKey::Plus;
-    case Qt::Key_Minus:
-      return PreviewKey::Minus;
-    default:
-      return PreviewKey::Other;
-  }
-}
-
-}  // namespace
 
 PreviewWindow::PreviewWindow(Preview& preview) : preview_(preview) {
   setWindowTitle("Scan Preview");
@@ -112,7 +86,7 @@ void PreviewWindow::mouseReleaseEvent(QMouseEvent* event) {
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
   const Qt::KeyboardModifiers m = event->modifiers();
   const QString text = event->text();
-  PreviewKeyPress press{previewKey(event->key()), (m & Qt::ShiftModifier) != 0,
+  PreviewKeyPress press{keyOf(*event), (m & Qt::ShiftModifier) != 0,
                         (m & (Qt::ControlModifier | Qt::AltModifier)) != 0, 0};
   if (text.size() == 1 && text[0].unicode() < 128) press.typed = text[0].toLatin1();
   preview_.navigator_.key(press);

@@ -3,6 +3,7 @@
 // New Scan and Re-Scan, and closing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,8 +19,11 @@
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 #include "platform/EventPump.h"
+#include "platform/FileLock.h"
+#include "platform/SharedLibrary.h"
 #include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
+#include "config/ScanSettings.h"
 #include "scan/ScanPlan.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
@@ -337,7 +341,8 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
                         {"out.bmp", ExportFormat::Bitmap},     {"out.Stl", ExportFormat::Stl},
                         {"out.doc", ExportFormat::AsciiTable}, {"out.stlb", ExportFormat::BinaryStl},
                         {"out.PLY", ExportFormat::Ply},        {"out.png", ExportFormat::PngHeightMap},
-                        {"out.obj", ExportFormat::Obj},        {"out.tif", ExportFormat::GeoTiff}};
+                        {"out.obj", ExportFormat::Obj},        {"out.tif", ExportFormat::GeoTiff},
+                        {"out.x3p", ExportFormat::X3p}};
   for (const Case& c : cases) {
     shell.status.texts.clear();
     shell.status.progress.clear();
@@ -351,7 +356,8 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
               "RAW Triangles File (*.RAW)|*.RAW|DXF File (*.DXF)|*.DXF|Bitmap File (*.BMP)|*.BMP|"
               "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC|Binary STL (*.stlb)|*.stlb|"
               "PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png|"
-              "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif");
+              "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif|"
+              "X3P Surface (*.x3p)|*.x3p");
     EXPECT_TRUE(choice.overwritePrompt);
     const fs::path reference = folder / (std::string("ref_") + c.name);
     std::string error;
@@ -475,6 +481,80 @@ TEST(NewScan, ScansIntoTheChosenFileAndReScanRepeatsIt) {
   EXPECT_GE(fs::last_write_time(file), before);
 }
 
+// One writer per data file: while another program scans into it, New Scan
+// is refused right after the file is chosen and Re-Scan at once, with the
+// command line's sentence; while New Scan runs (its dialogs included), the
+// file is held against other writers, and let go when it ends.
+TEST(NewScan, ADataFileBeingWrittenIsRefusedAndOneBeingScannedIsHeld) {
+  MachineFolder folder;
+  Shell shell(folder);
+  const fs::path file = folder / "same.dat";
+  {
+    const auto other = FileLock::take(file);
+    ASSERT_TRUE(other);
+    shell.op.expectSaveFile(file.string());
+    shell.op.expectBox({FileLock::heldText(file.string()), Buttons::Ok, Icon::Exclamation, 0, {}},
+                       Answer::Ok);
+    shell.commands.newscan();
+    shell.op.verifyDone();
+    EXPECT_TRUE(shell.windows.calls.empty());
+    EXPECT_EQ(shell.session.dataFileName, "");
+
+    shell.session.dataFileName = file.string();
+    shell.op.expectBox({FileLock::heldText(file.string()), Buttons::Ok, Icon::Exclamation, 0, {}},
+                       Answer::Ok);
+    shell.commands.rescan();
+    shell.op.verifyDone();
+    EXPECT_TRUE(shell.windows.calls.empty()) << "no preview, no scan";
+    EXPECT_FALSE(fs::exists(file));
+  }
+  shell.op.expectSaveFile(file.string());
+  shell.windows.jog = [&] {
+    EXPECT_FALSE(FileLock::take(file)) << "held from the file's choice on";
+    shell.zeroAll();
+    return true;
+  };
+  shell.windows.settings = [&] { EXPECT_FALSE(FileLock::take(file)); };
+  shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+  shell.commands.newscan();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+  EXPECT_TRUE(FileLock::take(file)) << "let go at the end";
+}
+
+// Settings that leave nothing to scan, as the Scan Settings dialog may leave
+// them, are refused with the command line's sentence before anything moves.
+TEST(NewScan, NothingToScanIsRefusedWithItsSentence) {
+  const struct {
+    void (*change)(ScanSettings&);
+  } cases[] = {{[](ScanSettings& s) { s.ySize = 0; }},
+               {[](ScanSettings& s) { s.xSize = 0.001f; }},
+               {[](ScanSettings& s) { s.m1Scale = 0; }}};
+  for (const auto& c : cases) {
+    MachineFolder folder;
+    Shell shell(folder);
+    const fs::path file = folder / "none.dat";
+    shell.op.expectSaveFile(file.string());
+    shell.windows.jog = [&] {
+      shell.zeroAll();
+      return true;
+    };
+    std::array<double, 2> before{};
+    shell.windows.settings = [&] {
+      c.change(shell.session.settings);
+      const auto why = refuseScan(scanAreaOf(shell.session.settings), shell.session.settings);
+      ASSERT_TRUE(why);
+      shell.op.expect(*why);
+      for (int n = 0; n < 2; ++n) before[n] = shell.session.servo.motion.getposition(n);
+    };
+    shell.commands.newscan();
+    shell.op.verifyDone();
+    EXPECT_FALSE(fs::exists(file));
+    for (int n = 0; n < 2; ++n) EXPECT_EQ(shell.session.servo.motion.getposition(n), before[n]);
+    EXPECT_TRUE(shell.status.texts.empty() || shell.status.texts.back() != "Scan Completed");
+  }
+}
+
 // Re-Scan empties the preview before anything else, even for a scan that is
 // then refused before it draws.
 TEST(NewScan, ReScanClearsThePreviewEvenWhenTheScanIsRefused) {
@@ -511,6 +591,25 @@ TEST(NewScan, ClosingDuringTheScanAsksAndTheYesEndsItAfterItsLine) {
   EXPECT_EQ(shell.status.texts.back(), "Scan Interrupted");
   EXPECT_FALSE(shell.session.flags.scanning);
   EXPECT_TRUE(shell.commands.queryclose()) << "a second close closes";
+}
+
+// The port writes the simulated card library dropped because no card was
+// open, counted over the whole process (the program's copy of the library
+// is this one: a library is loaded once however often it is opened).
+long long strayWrites(const MachineFolder& folder) {
+  std::string error;
+  const auto library = SharedLibrary::open(folder / "varnekpnp.dll", error);
+  if (!library) {
+    ADD_FAILURE() << error;
+    return -1;
+  }
+  using Count = long long (*)();
+  const auto count = library->function<Count>("quorvane_sim_stray_writes");
+  if (!count) {
+    ADD_FAILURE() << "the simulated card library counts no stray writes";
+    return -1;
+  }
+  return count();
 }
 
 // Without a controller nothing may move the machine: the commands say why,
@@ -572,6 +671,12 @@ TEST(ShellRefusals, WithoutAControllerJogAndScansAreRefused) {
                                         : std::vector<std::string>{})
         << c.what;
     EXPECT_EQ(session.cardOpen(), c.address == std::string("0")) << c.what;
+    // The exit: a card that opened is switched off and closed; one that
+    // never opened gets no write at all.
+    const long long stray = strayWrites(folder);
+    commands.unload();
+    EXPECT_EQ(strayWrites(folder), stray) << c.what;
+    EXPECT_FALSE(session.cardOpen());
   }
 }
 
@@ -598,12 +703,12 @@ TEST(ShellRefusals, DrivesLeftOffByADeclinedReenableRefuseScansButNotTheJogDialo
     JogController jog(shell.session.jogContext(), view);
     jog.load();
     jog.activate();
-    jog.setContinuous(false);
+    jog.keys().setContinuous(false);
     shell.op.expectInput("Enter Jogging Step-Size in units", "14");
-    jog.askStep();
+    jog.rates().askStep();
     shell.op.expect("Position error on axis #2  (X-axis)")
         .expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
-    jog.press(3);  // X+, past the travel limit at 12
+    jog.moves().press(3);  // X+, past the travel limit at 12
     jog.exitjog();
     jog.unload();
     return !jog.closedByAbort();
