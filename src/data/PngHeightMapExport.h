@@ -4,6 +4,7 @@
 
 #include "data/ExportWriter.h"
 #include "data/HeightGrid.h"
+#include "data/RowChunks.h"
 #include "data/RowHooks.h"
 
 namespace qv {
@@ -11,8 +12,12 @@ namespace qv {
 // The 16-bit grey PNG height map (".png"): one pixel per grid point, row 0 at
 // the bottom as in the bitmap, 1 to 65535 spanning zmin to zmax and 0 where
 // nothing was measured; text chunks give zmin, zmax, the resolutions and the
-// units, so that the heights can be recovered.
-void writePngHeightMap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks);
+// units, so that the heights can be recovered. The rows are filtered on
+// `lanes` threads into one block (2 bytes a point), which is then deflated at
+// once (libdeflate, level 1) into a block about as large; the file is the
+// same whatever the lanes.
+void writePngHeightMap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks,
+                       int lanes = exportLanes());
 
 // Whether the grid has a pixel at all (a PNG needs at least one row and column).
 bool pngHeightMapFits(const HeightGrid& grid);
