@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "data/ByteOrder.h"
-#include "data/GridRows.h"
 #include "platform/SystemMemory.h"
 #include "text/NumberText.h"
 
@@ -56,7 +55,7 @@ struct Bytes {
 };
 
 // Filters the whole picture (row 0 at the top, the last scan line) into
-// `filtered` on `lanes` threads, 64 rows at a time: each lane takes the next
+// `filtered` on `lanes` threads, 512 rows at a time: each lane takes the next
 // rows nobody has taken, so that a lane whose core is busier takes fewer.
 // Every row's bytes are the same whichever lane made them. The hooks run on
 // the calling thread for every row, in order.
@@ -65,7 +64,7 @@ void filterPicture(const HeightGrid& grid, unsigned char* filtered, const RowHoo
   const int rows = grid.gridrows;
   const int cols = grid.columns();
   const size_t rowBytes = 1 + 2 * static_cast<size_t>(cols);
-  constexpr int kRows = 64;
+  constexpr int kRows = 512;
   const int parts = (rows + kRows - 1) / kRows;
   std::atomic<int> next{0};
   int announced = 0;
@@ -77,14 +76,11 @@ void filterPicture(const HeightGrid& grid, unsigned char* filtered, const RowHoo
   };
   // `caller`: the calling thread, which runs the hooks.
   const auto work = [&](bool caller) {
-    GridRows rowsOf(grid);
     for (int part = next++; part < parts; part = next++) {
       const int lo = part * kRows;
       const int hi = std::min(rows, lo + kRows);
       if (caller) announce(hi);
-      for (int k = lo; k < hi; ++k)
-        filterPngRow(rowsOf.row(rows - 1 - k), cols, grid.zmin, grid.zmax,
-                     filtered + rowBytes * static_cast<size_t>(k));
+      filterPngRows(grid, lo, hi - lo, filtered + rowBytes * static_cast<size_t>(lo));
     }
   };
   std::exception_ptr failure;
@@ -128,32 +124,53 @@ std::uint16_t heightLevel(float z, float zmin, float zmax) {
   return static_cast<std::uint16_t>(1 + static_cast<int>(v + 0.5));
 }
 
-void filterPngRow(const float* z, int cols, float zmin, float zmax, unsigned char* line) {
-  line[0] = 1;
+void filterPngRows(const HeightGrid& grid, int first, int count, unsigned char* lines) {
+  const int rows = grid.gridrows;
+  const int cols = grid.columns();
+  const size_t rowBytes = 1 + 2 * static_cast<size_t>(cols);
+  const float zmin = grid.zmin;
+  const float zmax = grid.zmax;
   // heightLevel's 65534 (z - zmin) / (zmax - zmin) through a multiplication,
   // which differs from the division by a few units in the last place at
   // most: it decides the level wherever v + 0.5 is not within 1e-6 of an
   // integer, and heightLevel itself everywhere else (near a rounding edge,
-  // below zmin, above zmax, invalid points, flat grids). This runs for every
-  // pixel and a division takes several times as long.
-  // A flat or empty range scales every height to v = 0: heightLevel decides.
+  // below zmin, above zmax, invalid points; a flat or empty range scales
+  // every height to 0). This runs for every pixel, and a division takes
+  // several times as long.
   const double lo = zmin;
   const double scale = zmax > zmin ? 65534.0 / (static_cast<double>(zmax) - zmin) : 0.0;
-  std::uint16_t left = 0;
-  for (int j = 0; j < cols; ++j) {
-    const double t = (static_cast<double>(z[j]) - lo) * scale + 0.5;
-    std::uint16_t v = 0;
-    bool decided = false;
-    if (t > 1 && t < 65534 && z[j] <= kInvalidHeight) {
+  const auto level = [&](float z) {
+    const double t = (static_cast<double>(z) - lo) * scale + 0.5;
+    if (t > 1 && t < 65534 && z <= kInvalidHeight) {
       const int whole = static_cast<int>(t);
       const double fraction = t - whole;
-      decided = fraction > 1e-6 && fraction < 1 - 1e-6;
-      v = static_cast<std::uint16_t>(1 + whole);
+      if (fraction > 1e-6 && fraction < 1 - 1e-6) return static_cast<std::uint16_t>(1 + whole);
     }
-    if (!decided) v = heightLevel(z[j], zmin, zmax);
-    line[1 + 2 * static_cast<size_t>(j)] = static_cast<unsigned char>((v >> 8) - (left >> 8));
-    line[2 + 2 * static_cast<size_t>(j)] = static_cast<unsigned char>((v & 0xFF) - (left & 0xFF));
-    left = v;
+    return heightLevel(z, zmin, zmax);
+  };
+  // The grid keeps each column together: a block of rows is made column by
+  // column, each column's heights read in one run, each row's bytes written
+  // a sample at a time. Long runs: a jump to the next column costs a cache
+  // and often a page-table miss (512 rows took about half the processor
+  // time of 64 here).
+  constexpr int kBlock = 512;
+  for (int b = 0; b < count; b += kBlock) {
+    const int n = std::min(kBlock, count - b);
+    unsigned char* const block = lines + rowBytes * static_cast<size_t>(b);
+    std::uint16_t left[kBlock] = {};
+    for (int k = 0; k < n; ++k) block[rowBytes * static_cast<size_t>(k)] = 1;  // Sub
+    for (int j = 0; j < cols; ++j) {
+      // The picture's row first + b + k is the grid's row rows - 1 - first - b - k.
+      const float* z = grid.z.data() + static_cast<size_t>(j) * static_cast<size_t>(rows) +
+                       static_cast<size_t>(rows - 1 - first - b);
+      unsigned char* o = block + 1 + 2 * static_cast<size_t>(j);
+      for (int k = 0; k < n; ++k, o += rowBytes) {
+        const std::uint16_t v = level(z[-k]);
+        o[0] = static_cast<unsigned char>((v >> 8) - (left[k] >> 8));
+        o[1] = static_cast<unsigned char>((v & 0xFF) - (left[k] & 0xFF));
+        left[k] = v;
+      }
+    }
   }
 }
 

@@ -27,9 +27,11 @@ bool pngHeightMapFits(const HeightGrid& grid);
 // above its zmin; 0 for an invalid point.
 std::uint16_t heightLevel(float z, float zmin, float zmax);
 
-// One scan line of the picture as it goes to the deflater: the filter type
-// Sub (1), then each sample's two bytes (big-endian) less those of the pixel
-// on its left, which flattens a smooth relief; 1 + 2 x `cols` bytes at `line`.
-void filterPngRow(const float* z, int cols, float zmin, float zmax, unsigned char* line);
+// Rows first ... first + count - 1 of the picture (row 0 at the top: the
+// grid's last row) as they go to the deflater, one after the other at
+// `lines`: each the filter type Sub (1), then each sample's two bytes
+// (big-endian) less those of the pixel on its left, which flattens a smooth
+// relief; 1 + 2 x columns bytes a row.
+void filterPngRows(const HeightGrid& grid, int first, int count, unsigned char* lines);
 
 }  // namespace qv

@@ -217,13 +217,13 @@ TEST(Export, HeightLevelsSpanOneTo65535AndZeroIsNoMeasurement) {
         << c.z << " in " << c.zmin << ".." << c.zmax;
 }
 
-// The PNG's rows are filtered on two lanes, the lower half of the picture
-// on the second: the file is the same on one lane, and its pixels are the
-// heights' levels (read back through zlib, which did not write them).
+// The PNG's rows are filtered on two lanes, each taking the next 512 rows:
+// the file is the same on one lane, and its pixels are the heights' levels
+// (read back through zlib, which did not write them).
 TEST(Export, APngIsTheSameOnOneLaneAndOnTwo) {
   HeightGrid g;
   g.gridxres = g.gridyres = 0.01;
-  g.gridrows = 301;  // an odd count: the halves differ
+  g.gridrows = 1101;  // three parts for the lanes, the last one short
   g.gridsamples = 157;
   g.allocate();
   for (int i = 0; i < g.gridrows; ++i)
@@ -257,6 +257,10 @@ TEST(Export, APngIsTheSameOnOneLaneAndOnTwo) {
                        static_cast<uLong>(stream.size())),
             Z_OK);
   ASSERT_EQ(size, pixels.size());
+  // The rows filtered in one call (blocks of rows beyond the first) are the same bytes.
+  std::vector<unsigned char> inOneCall(pixels.size());
+  filterPngRows(g, 0, g.gridrows, inOneCall.data());
+  EXPECT_TRUE(inOneCall == pixels);
   for (int k = 0; k < g.gridrows; ++k) {
     const unsigned char* line = pixels.data() + rowBytes * static_cast<size_t>(k);
     ASSERT_EQ(line[0], 1) << "row " << k;  // Sub
@@ -294,9 +298,16 @@ TEST(Export, PngRowsHoldTheLevelsOfTheRuleAtEveryRoundingEdge) {
     // Heights well away from the range (the 0 the preview leaves where nothing was measured).
     for (float h : {0.0f, -1.0f, 100.0f, zmin + 2.0f, 9000.0f, std::numeric_limits<float>::quiet_NaN()})
       z.push_back(h);
+    // One row of a grid: row-major and column-major are the same.
     const int cols = static_cast<int>(z.size());
+    HeightGrid g;
+    g.gridrows = 1;
+    g.gridsamples = cols;
+    g.zmin = zmin;
+    g.zmax = zmax;
+    g.z = z;
     std::vector<unsigned char> line(1 + 2 * z.size());
-    filterPngRow(z.data(), cols, zmin, zmax, line.data());
+    filterPngRows(g, 0, 1, line.data());
     std::uint16_t left = 0;
     for (int j = 0; j < cols; ++j) {
       const auto hi = static_cast<unsigned char>(line[1 + 2 * j] + (left >> 8));
