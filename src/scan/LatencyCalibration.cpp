@@ -110,20 +110,26 @@ CalibrationResult LatencyCalibration::run(const ScanArea& area, int pairs) {
 
   std::vector<TimedStroke> strokes;
   bool faulted = moves_.rapidTo(axis1, x0);
-  for (int p = 0; p < 2 * pairs && !faulted; ++p) {
+  bool lost = false;
+  for (int p = 0; p < 2 * pairs && !faulted && !lost; ++p) {
     TimedStroke stroke;
     stroke.back = p % 2 == 1;
     const StrokeTimes times = moves_.stroke(area, plan, stroke.back ? x0 : xEnd, true);
     faulted = times.fault;
     stroke.burstToStroke = times.burstToStroke;
     stroke.samples.assign(static_cast<size_t>(plan.gridsamples), MeasurementRecord{});
-    c_.probe.FifoGetMeasurements(stroke.samples.data(), plan.gridsamples);
+    lost = !times.measuring ||
+           c_.probe.FifoGetMeasurements(stroke.samples.data(), plan.gridsamples) == 0;
     strokes.push_back(std::move(stroke));
   }
   if (!faulted || !c_.servo.state.abortflag) moves_.rapidTo(axis1, here);
   c_.probe.FifoTerminate();
   if (faulted) {
     result.refusal = "A servo fault stopped the calibration.";
+    return result;
+  }
+  if (lost) {
+    result.refusal = "The probe stopped answering during the calibration's strokes.";
     return result;
   }
   result.pairs = pairs;
