@@ -980,6 +980,7 @@ TEST(RasterScan, FaultsSwitchedDuringAScanAreToldAndKeepOnlyTheGoodRows) {
     std::vector<std::string> told;
     int rows;          // rows on disk
     bool drivesOff;
+    bool strokeAfter;  // with the drives on: the stroke of the row after them ran
   };
   const Case cases[] = {
       {"emergency stop in the stroke of row 3", -1,
@@ -989,15 +990,16 @@ TEST(RasterScan, FaultsSwitchedDuringAScanAreToldAndKeepOnlyTheGoodRows) {
        },
        [](sim::FaultSettings& f) { f.emergencyStop = true; },
        {"Position error on axis #2  (X-axis)" + inputOff, "Re-enable the controller?"}, 3,
-       true},
+       true, false},
       // The warm-up stroke and rows 0 to 3 measured; row 4's burst starts and
       // its samples never come.
       {"probe lost after row 3", 5, [](ScanRig&, double) { return false; },
-       [](sim::FaultSettings&) {}, {probeLost}, 4, false},
-      // Silent once row 3 is on disk: row 4's burst does not start.
+       [](sim::FaultSettings&) {}, {probeLost}, 4, false, true},
+      // Silent once row 3 is on disk: row 4's burst does not start, and its
+      // stroke is not made.
       {"probe silent from the return of row 3", -1,
        [](ScanRig& r, double) { return r.flags.scanning && r.state.lastrow == 3; },
-       [](sim::FaultSettings& f) { f.probeSilent = true; }, {probeLost}, 4, false},
+       [](sim::FaultSettings& f) { f.probeSilent = true; }, {probeLost}, 4, false, false},
   };
   ScanRig good;
   good.start();
@@ -1017,6 +1019,18 @@ TEST(RasterScan, FaultsSwitchedDuringAScanAreToldAndKeepOnlyTheGoodRows) {
     const double offset = rig.machine.axisInches(1) - rig.servo->motion.getposition(1);
     const auto corner = whereItStands(rig);
     switchFaultsWhen(rig.machine, [&] { return c.when(rig, offset); }, c.change);
+    // How far X went once it was back at the stroke start after the last
+    // row kept (events do not run during a stroke: its end shows in the
+    // return move).
+    const double x0 = rig.state.scanhome1 - planScan(rig.area(), rig.settings).d;
+    bool backAtStart = false;
+    double farthest = -1e9;
+    rig.events.hooks.push_back([&] {
+      const double x = rig.machine.axisInches(1) - offset;
+      if (!rig.flags.scanning || rig.state.lastrow != c.rows - 1) return;
+      if (std::fabs(x - x0) < 0.001) backAtStart = true;
+      if (backAtStart) farthest = std::max(farthest, x);
+    });
     rig.op.expectBox(infoBox(rig), Answer::Ok);
     for (const auto& text : c.told)
       rig.op.expect(text, text == "Re-enable the controller?" ? Buttons::YesNoCancel : Buttons::Ok,
@@ -1034,7 +1048,10 @@ TEST(RasterScan, FaultsSwitchedDuringAScanAreToldAndKeepOnlyTheGoodRows) {
         << "the rows kept are those of the scan without the fault";
     EXPECT_EQ(rig.machine.outputRegister() == 0, c.drivesOff);
     // A lost probe leaves a machine that works: back at the corner.
-    if (!c.drivesOff) expectSamePlace(whereItStands(rig), corner);
+    if (!c.drivesOff) {
+      expectSamePlace(whereItStands(rig), corner);
+      EXPECT_EQ(farthest > rig.state.scanhome1 + 0.3, c.strokeAfter) << farthest;
+    }
     EXPECT_EQ(rig.machine.protocolMisuse(), "");
   }
 }

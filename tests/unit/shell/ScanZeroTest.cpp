@@ -176,9 +176,11 @@ TEST(ScanZero, TheMoveBackToWhereTheMachineStoodChecksArrival) {
       "was commanded.");
   p.op.expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
   p.op.expect("The machine could not return to where it stood before homing; no scan was made.");
+  const double z = p.position(2);
   EXPECT_FALSE(ScanZero(p.session).homeAndZeroHere());
   p.op.verifyDone();
   EXPECT_TRUE(written);
+  EXPECT_GT(p.position(2) - z, 1) << "Z stays up where homing left it, clear of the work";
   for (int n = 0; n < 3; ++n) EXPECT_FALSE(p.session.axes.zeroed[n]) << n;
   EXPECT_FALSE(p.session.zero.zaxiszeroed);
   EXPECT_FALSE(std::filesystem::exists(folder / "recovery.dat"));
