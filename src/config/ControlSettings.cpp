@@ -48,14 +48,15 @@ void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, A
   if (!(control.jogDefaultStepSize > 0)) control.jogDefaultStepSize = 0.1f;
 
   ScanOptions& options = control.scanOptions;
-  options.truePositions = switchedOn(readsetting(controlPath, "TRUE SAMPLE POSITIONS", true, &op));
-  options.serpentine = switchedOn(readsetting(controlPath, "SERPENTINE SCAN", true, &op));
-  const double latency = val(readsetting(controlPath, "PROBE LATENCY MS", true, &op));
-  // A lag is never negative nor as long as a second.
-  if (latency >= 0 && latency < 1000)
+  options.truePositions = switchedOn(readsetting(controlPath, kTruePositionsKey, true, &op));
+  options.serpentine = switchedOn(readsetting(controlPath, kSerpentineKey, true, &op));
+  const double latency = val(readsetting(controlPath, kLatencyKey, true, &op));
+  if (latencyInRange(latency))
     options.latencyMs = latency;
   else
-    reportConfigProblem(&op, controlPath, "PROBE LATENCY MS");
+    reportConfigProblem(&op, controlPath, kLatencyKey);
+  control.resumableNewScan =
+      switchedOn(readsetting(controlPath, kResumableNewScanKey, true, &op));
 
   const char* gainKeys[] = {"M0 GAINS", "M1 GAINS", "M2 GAINS", "M3 GAINS"};
   for (int n = 0; n < kAxisCount; ++n) axes.gains[n] = readsetting(controlPath, gainKeys[n], false, &op);

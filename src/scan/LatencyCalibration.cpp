@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "config/ScanSettings.h"
+#include "platform/AppFlags.h"
+#include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "probe/Probe.h"
 #include "scan/SamplePlacement.h"
 #include "servo/Servo.h"
@@ -109,8 +112,10 @@ CalibrationResult LatencyCalibration::run(const ScanArea& area, int pairs) {
   c_.probe.FifoSetPower(2, plan.power);
 
   std::vector<TimedStroke> strokes;
+  AppFlags& flags = c_.flags;
+  flags.abortscan = false;
   bool faulted = moves_.rapidTo(axis1, x0);
-  for (int p = 0; p < 2 * pairs && !faulted; ++p) {
+  for (int p = 0; p < 2 * pairs && !faulted && !flags.abortscan; ++p) {
     TimedStroke stroke;
     stroke.back = p % 2 == 1;
     const StrokeTimes times = moves_.stroke(area, plan, stroke.back ? x0 : xEnd, true);
@@ -119,11 +124,19 @@ CalibrationResult LatencyCalibration::run(const ScanArea& area, int pairs) {
     stroke.samples.assign(static_cast<size_t>(plan.gridsamples), MeasurementRecord{});
     c_.probe.FifoGetMeasurements(stroke.samples.data(), plan.gridsamples);
     strokes.push_back(std::move(stroke));
+    c_.status.showprogress(static_cast<float>(p + 1) / static_cast<float>(2 * pairs));
+    c_.events.runPending();
   }
   if (!faulted || !c_.servo.state.abortflag) moves_.rapidTo(axis1, here);
   c_.probe.FifoTerminate();
   if (faulted) {
     result.refusal = "A servo fault stopped the calibration.";
+    return result;
+  }
+  const bool cancelled = flags.abortscan && static_cast<int>(strokes.size()) < 2 * pairs;
+  flags.abortscan = false;
+  if (cancelled) {
+    result.refusal = kCalibrationCancelled;
     return result;
   }
   result.pairs = pairs;
