@@ -31,7 +31,6 @@ class CalibrationDialog final : public QDialog, private StatusStrip {
 
   // The latency (ms) the operator chose with "Use it".
   std::optional<double> chosen() const { return chosen_; }
-  const std::optional<CalibrationResult>& result() const { return result_; }
 
   // Neither Escape nor the close box ends the dialog while strokes run:
   // they cancel them.

@@ -44,8 +44,9 @@ TEST(QtOperatorSave, ANameWithoutEndingTakesTheSelectedFiltersEnding) {
       if (c.chosenFilter >= 0) {
         auto* types = d->findChild<QComboBox*>("fileTypeCombo");
         ASSERT_NE(types, nullptr);
-        types->setCurrentIndex(c.chosenFilter);
-        emit types->activated(c.chosenFilter);
+        types->setFocus();
+        for (int k = 0; k < c.chosenFilter; ++k) QTest::keyClick(types, Qt::Key_Down);
+        EXPECT_EQ(types->currentIndex(), c.chosenFilter);
       }
       auto* name = d->findChild<QLineEdit*>("fileNameEdit");
       ASSERT_NE(name, nullptr);

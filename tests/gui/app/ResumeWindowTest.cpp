@@ -6,13 +6,16 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CliRun.h"
 #include "GuiSteps.h"
@@ -22,8 +25,10 @@
 #include "app/StatusStripWidget.h"
 #include "config/DefaultFiles.h"
 #include "config/ScanSettingsDialog.h"
+#include "config/SettingsFile.h"
 #include "data/ScanFileReader.h"
 #include "platform/SilentOperator.h"
+#include "scan/CalibrationDialog.h"
 #include "scan/ScanPlan.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
@@ -47,7 +52,7 @@ void okSettings() {
 }
 
 TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
-  MachineFolder folder;
+  MachineFolder folder({"Probe noise mm = 0"});
   ScriptedOperator op;
   MainWindow w(folder.path(), op, {.virtualTime = true});
   w.start();
@@ -130,9 +135,11 @@ TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
   ASSERT_TRUE(readScanFile(out / "part.dat", cliGrid, quiet));
   ASSERT_EQ(windowGrid.gridrows, cliGrid.gridrows);
   ASSERT_EQ(windowGrid.columns(), cliGrid.columns());
-  // The header byte for byte; every height the same to the probe's noise
-  // and the Z reference's readout step (the resumed rows were measured on
-  // another pass over the surface).
+  // The header byte for byte; every height the same to the last of its four
+  // decimals (a probe without noise: the window's event runs move the
+  // clock readings that place the samples by a hair, so that a height on a
+  // groove's flank may round the other way, in the rows before the
+  // interruption as in those after it).
   const size_t header = 6;
   size_t at = 0;
   for (size_t line = 0; line < header; ++line) at = byCli.find("\r\n", at) + 2;
@@ -140,11 +147,41 @@ TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
   int same = 0;
   for (int i = 0; i < cliGrid.gridrows; ++i)
     for (int j = 0; j < cliGrid.columns(); ++j) {
-      ASSERT_NEAR(windowGrid.at(j, i), cliGrid.at(j, i), 0.001) << "row " << i << " column " << j;
+      ASSERT_NEAR(windowGrid.at(j, i), cliGrid.at(j, i), 0.00011) << "row " << i << " column " << j;
       same += windowGrid.at(j, i) == cliGrid.at(j, i);
     }
   std::printf("[resume] %d of %d heights identical; files %s\n", same,
               cliGrid.gridrows * cliGrid.columns(), resumed == byCli ? "identical" : "differ");
+}
+
+// Setup's Options tab, Calibrate...: the probe over the relief's slope, the
+// calibration run from the window with its progress, and "Use it" writes the
+// simulated motors' lag (one servo sample, 0.341 ms) into control.cfg.
+TEST(ResumeFromTheWindow, CalibrateFromTheOptionsTab) {
+  MachineFolder folder({"Surface y = -0.15"});
+  ScriptedOperator op;
+  MainWindow w(folder.path(), op, {.virtualTime = true});
+  w.start();
+  std::vector<int> bar;
+  whenModal<ScanSettingsDialog>([&](ScanSettingsDialog* d) {
+    d->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(4);
+    whenModal<CalibrationDialog>([&](CalibrationDialog* c) {
+      auto* progress = c->findChild<QProgressBar*>("Progress");
+      QObject::connect(progress, &QProgressBar::valueChanged, [&](int v) { bar.push_back(v); });
+      QTest::mouseClick(button(c, "Start"), Qt::LeftButton);
+      EXPECT_TRUE(button(c, "UseIt")->isEnabled()) << c->findChild<QLabel*>("Text")->text().toStdString();
+      QTest::mouseClick(button(c, "UseIt"), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(d, "Calibrate"), Qt::LeftButton);
+    QTest::mouseClick(button(d, "Command2"), Qt::LeftButton);  // Cancel: the latency stays
+  });
+  w.entry("setupmenu")->trigger();
+  op.verifyDone();
+  EXPECT_EQ(bar.size(), 2u * LatencyCalibration::kDefaultPairs) << "a step for every stroke";
+  std::string line;
+  ASSERT_TRUE(findsetting(folder.read(kControlCfg), "PROBE LATENCY MS", line));
+  EXPECT_NEAR(std::stod(line), 2048 / 6.0e3, 0.05 * 2048 / 6.0e3);
+  EXPECT_DOUBLE_EQ(w.session().control.scanOptions.latencyMs, std::stod(line));
 }
 
 }  // namespace

@@ -664,7 +664,9 @@ TEST(NewScan, TheResumableChoiceComesOnlyWithItsOption) {
     EXPECT_EQ(shell.session.dataFileName, (c.scanned ? file : folder / "before.dat").string());
     EXPECT_EQ(fs::exists(folder / "part.dat.resume"), c.record);
     EXPECT_EQ(shell.session.servo.homing.allhomed(), c.record);
-    if (c.scanned) EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+    if (c.scanned) {
+      EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+    }
   }
 }
 
