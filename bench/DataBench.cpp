@@ -3,6 +3,7 @@
 // --write-grid writes the benchmark's grid as a scan data file and exits, so
 // that compare_peers.py can hand the same grid to other programs.
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,9 +14,12 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "BenchGrid.h"
 #include "data/GridExport.h"
+#include "data/GridRows.h"
+#include "data/PngHeightMapExport.h"
 #include "data/ScanFileReader.h"
 #include "data/ScanFileWriter.h"
 #include "platform/ConsoleOperator.h"
@@ -104,6 +108,53 @@ BENCHMARK_CAPTURE(BM_Export, ply, "grid.ply")->Unit(benchmark::kMillisecond)->Us
 BENCHMARK_CAPTURE(BM_Export, png, "grid.png")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, obj, "grid.obj")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, geotiff, "grid.tif")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The PNG export beside libdeflate (level 1) compressing the same filtered
+// rows alone, both in each iteration: `of_libdeflate` is the export's time
+// over libdeflate's (1.3 or less is the aim).
+void BM_PngBesideLibdeflate(benchmark::State& state) {
+  const qv::HeightGrid& grid = benchGrid();
+  const int rows = grid.gridrows;
+  const int cols = grid.columns();
+  const size_t rowBytes = 1 + 2 * static_cast<size_t>(cols);
+  std::vector<unsigned char> filtered(rowBytes * static_cast<size_t>(rows));
+  qv::GridRows rowsOf(grid);
+  for (int k = 0; k < rows; ++k)
+    qv::filterPngRow(rowsOf.row(rows - 1 - k), cols, grid.zmin, grid.zmax,
+                     filtered.data() + rowBytes * static_cast<size_t>(k));
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
+  std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(compressor, filtered.size()));
+  const auto dir = benchFolder();
+  const auto file = dir / "grid.png";
+  std::string error;
+  double exportSeconds = 0, deflateSeconds = 0;
+  size_t packedBytes = 0;
+  using Steady = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto start = Steady::now();
+    if (!qv::exportGrid(grid, qv::ExportFormat::PngHeightMap, file, {}, error))
+      state.SkipWithError(error.c_str());
+    const auto middle = Steady::now();
+    packedBytes = libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(),
+                                           packed.data(), packed.size());
+    const auto end = Steady::now();
+    benchmark::DoNotOptimize(packedBytes);
+    exportSeconds += std::chrono::duration<double>(middle - start).count();
+    deflateSeconds += std::chrono::duration<double>(end - middle).count();
+    state.PauseTiming();
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
+    std::filesystem::remove(file);
+    state.ResumeTiming();
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["export_ms"] = 1e3 * exportSeconds / n;
+  state.counters["libdeflate_ms"] = 1e3 * deflateSeconds / n;
+  state.counters["libdeflate_MB"] = static_cast<double>(packedBytes) / 1e6;
+  state.counters["of_libdeflate"] = deflateSeconds > 0 ? exportSeconds / deflateSeconds : 0.0;
+  libdeflate_free_compressor(compressor);
+  std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_PngBesideLibdeflate)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // What the binary exports are measured against: a plain write of as many
 // bytes as the export of `name` holds, in 1 MB blocks, to the same folder.

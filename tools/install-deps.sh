@@ -9,8 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   admesh python3-ezdxf python3-pil python3-numpy imagemagick
   python3-stl python3-meshio pngcheck
-  libpng-dev zlib1g-dev
-  libtiff-dev libgeotiff-dev python3-gdal
+  libpng-dev zlib1g-dev libdeflate-dev
+  libtiff-dev libgeotiff-dev python3-gdal gwyddion
   locales
   dpkg-dev file fakeroot
 )

@@ -41,6 +41,10 @@ class ExportWriter {
     std::memcpy(p, s.data(), s.size());
     advance(p + s.size());
   }
+  // Bytes of any length, through the block a piece at a time.
+  void putAll(std::string_view s) {
+    for (size_t k = 0; k < s.size(); k += kMaxPiece) put(s.substr(k, kMaxPiece));
+  }
   // Writes `bytes`, made elsewhere, after everything put before them, at once
   // and on the calling thread; false (the writer has failed) when that fails.
   // Callers on several threads take turns: one call at a time.

@@ -235,11 +235,6 @@ void putStrip(const HeightGrid& grid, GridRows& rowsOf, int first, int n, Export
   }
 }
 
-void putBytes(ExportWriter& out, const std::vector<char>& bytes) {
-  for (size_t k = 0; k < bytes.size(); k += ExportWriter::kMaxPiece)
-    out.put({bytes.data() + k, std::min(ExportWriter::kMaxPiece, bytes.size() - k)});
-}
-
 }  // namespace
 
 float geoTiffNoData() {
@@ -271,13 +266,13 @@ std::optional<std::string> writeGeoTiff(const HeightGrid& grid, ExportWriter& ou
     problem = "the GeoTIFF's layout is not the expected one";
   if (!problem.empty()) return problem;
 
-  putBytes(out, layout.head());
+  out.putAll({layout.head().data(), layout.head().size()});
   GridRows rowsOf(grid);
   for (size_t k = 0; k < strips.size(); ++k) {
     const int first = static_cast<int>(k) * perStrip;
     putStrip(grid, rowsOf, first, std::min(perStrip, rows - first), out, hooks);
   }
-  putBytes(out, layout.tail());
+  out.putAll({layout.tail().data(), layout.tail().size()});
   return std::nullopt;
 }
 

@@ -11,6 +11,7 @@
 #include "data/PngHeightMapExport.h"
 #include "data/RawExport.h"
 #include "data/StlExport.h"
+#include "data/X3pExport.h"
 #include "text/Lowercase.h"
 
 namespace qv {
@@ -35,6 +36,9 @@ std::optional<std::string> unfit(const HeightGrid& grid, ExportFormat format) {
     case ExportFormat::GeoTiff:
       if (!geoTiffFits(grid)) return "the grid has no points or is too large for a GeoTIFF";
       break;
+    case ExportFormat::X3p:
+      if (!x3pFits(grid)) return "the grid has no points or is too large for an X3P file";
+      break;
     default:
       break;
   }
@@ -58,6 +62,7 @@ std::optional<ExportFormat> exportFormatFor(std::string_view fileName) {
   if (ending == ".png") return ExportFormat::PngHeightMap;
   if (ending == ".obj") return ExportFormat::Obj;
   if (ending == ".tif") return ExportFormat::GeoTiff;
+  if (ending == ".x3p") return ExportFormat::X3p;
   return std::nullopt;
 }
 
@@ -115,6 +120,9 @@ bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesyst
         error = prefix + *problem;
         return false;
       }
+      break;
+    case ExportFormat::X3p:
+      writeX3p(grid, out, hooks);
       break;
   }
   if (!out.finish()) {

@@ -10,20 +10,21 @@
 
 namespace qv {
 
-enum class ExportFormat { Raw, Dxf, Bitmap, Stl, AsciiTable, BinaryStl, Ply, PngHeightMap, Obj, GeoTiff };
+enum class ExportFormat { Raw, Dxf, Bitmap, Stl, AsciiTable, BinaryStl, Ply, PngHeightMap, Obj, GeoTiff, X3p };
 
 // The format a file name asks for, by its last four characters in lower case
 // (".raw", ".dxf", ".bmp", ".stl", ".doc", and beyond those five ".ply",
-// ".png", ".obj" and ".tif"), or by its last five for the binary STL (".stlb", which no four
+// ".png", ".obj", ".tif" and ".x3p"), or by its last five for the binary STL (".stlb", which no four
 // characters can mistake for ".stl"); none for any other ending.
 std::optional<ExportFormat> exportFormatFor(std::string_view fileName);
 // Those endings as the messages list them, the five first as they always were.
-inline constexpr char kExportEndings[] = ".raw, .dxf, .bmp, .stl or .doc (or .stlb, .ply, .png, .obj, .tif)";
+inline constexpr char kExportEndings[] = ".raw, .dxf, .bmp, .stl or .doc (or .stlb, .ply, .png, .obj, .tif, .x3p)";
 // Save As offers the five formats first; these filter entries (the form of
 // FileChoice::filter) follow them.
 inline constexpr char kExtraExportFilters[] =
     "Binary STL (*.stlb)|*.stlb|PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png|"
-    "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif";
+    "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif|"
+    "X3P Surface (*.x3p)|*.x3p";
 
 // Writes the grid to `file` in `format`, through a temporary file renamed
 // over the target at the end. `hooks.opened` runs once the file is open;

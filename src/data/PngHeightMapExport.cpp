@@ -23,8 +23,7 @@ void putChunk(ExportWriter& out, const char (&type)[5], std::string_view data) {
   o = putBe32(o, static_cast<std::uint32_t>(data.size()));
   std::memcpy(o, type, 4);
   out.advance(o + 4);
-  for (size_t k = 0; k < data.size(); k += ExportWriter::kMaxPiece)
-    out.put(data.substr(k, ExportWriter::kMaxPiece));
+  out.putAll(data);
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
   // zlib answers a null pointer with a new CRC's start value: an empty chunk adds nothing.
   if (!data.empty()) crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.data()), data.size());
@@ -97,6 +96,17 @@ std::uint16_t heightLevel(float z, float zmin, float zmax) {
   return static_cast<std::uint16_t>(1 + roundhalfup(v));
 }
 
+void filterPngRow(const float* z, int cols, float zmin, float zmax, unsigned char* line) {
+  line[0] = 1;
+  std::uint16_t left = 0;
+  for (int j = 0; j < cols; ++j) {
+    const std::uint16_t v = heightLevel(z[j], zmin, zmax);
+    line[1 + 2 * static_cast<size_t>(j)] = static_cast<unsigned char>((v >> 8) - (left >> 8));
+    line[2 + 2 * static_cast<size_t>(j)] = static_cast<unsigned char>((v & 0xFF) - (left & 0xFF));
+    left = v;
+  }
+}
+
 void writePngHeightMap(const HeightGrid& grid, ExportWriter& out, const RowHooks& hooks) {
   const int rows = grid.gridrows;
   const int cols = grid.columns();
@@ -117,25 +127,15 @@ void writePngHeightMap(const HeightGrid& grid, ExportWriter& out, const RowHooks
           "0 is a point without a measurement. The bottom row is the first scan line, "
           "rows are Y Resolution apart, columns X Resolution.");
 
-  // Each row is filtered with Sub: every byte less the same byte of the
-  // pixel on its left (samples big-endian), which flattens a smooth relief
-  // for the deflater.
   const size_t rowBytes = 1 + 2 * static_cast<size_t>(cols);
   std::vector<unsigned char> line(rowBytes);
-  line[0] = 1;
   IdatStream idat(out);
   GridRows rowsOf(grid);
   for (int k = 0; k < rows && !out.failed(); ++k) {
     hooks.reportProgress(static_cast<double>(k + 1) / rows);
     hooks.beforeRow(k);
-    const float* z = rowsOf.row(rows - 1 - k);  // the picture's top row first
-    std::uint16_t left = 0;
-    for (int j = 0; j < cols; ++j) {
-      const std::uint16_t v = heightLevel(z[j], grid.zmin, grid.zmax);
-      line[1 + 2 * static_cast<size_t>(j)] = static_cast<unsigned char>((v >> 8) - (left >> 8));
-      line[2 + 2 * static_cast<size_t>(j)] = static_cast<unsigned char>((v & 0xFF) - (left & 0xFF));
-      left = v;
-    }
+    // The picture's top row first.
+    filterPngRow(rowsOf.row(rows - 1 - k), cols, grid.zmin, grid.zmax, line.data());
     idat.add(line.data(), line.size());
   }
   idat.finish();

@@ -22,4 +22,9 @@ bool pngHeightMapFits(const HeightGrid& grid);
 // above its zmin; 0 for an invalid point.
 std::uint16_t heightLevel(float z, float zmin, float zmax);
 
+// One scan line of the picture as it goes to the deflater: the filter type
+// Sub (1), then each sample's two bytes (big-endian) less those of the pixel
+// on its left, which flattens a smooth relief; 1 + 2 x `cols` bytes at `line`.
+void filterPngRow(const float* z, int cols, float zmin, float zmax, unsigned char* line);
+
 }  // namespace qv

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/Keys.h"
 #include "forms/Twips.h"
 
 namespace qv {
@@ -52,41 +53,6 @@ class KeySink final : public QWidget {
   void keyReleaseEvent(QKeyEvent* e) override { e->accept(); }
 };
 
-JogKey jogKey(const QKeyEvent* e) {
-  switch (e->key()) {
-    case Qt::Key_Escape:
-      return JogKey::Escape;
-    case Qt::Key_Left:
-      return JogKey::Left;
-    case Qt::Key_Up:
-      return JogKey::Up;
-    case Qt::Key_Right:
-      return JogKey::Right;
-    case Qt::Key_Down:
-      return JogKey::Down;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal:
-      return JogKey::Plus;
-    case Qt::Key_Minus:
-    case Qt::Key_Underscore:
-      return JogKey::Minus;
-    case Qt::Key_F1:
-      return JogKey::F1;
-    case Qt::Key_F2:
-      return JogKey::F2;
-    case Qt::Key_F3:
-      return JogKey::F3;
-    case Qt::Key_F4:
-      return JogKey::F4;
-    case Qt::Key_F9:
-      return JogKey::F9;
-    case Qt::Key_F10:
-      return JogKey::F10;
-    default:
-      return JogKey::Other;
-  }
-}
-
 }  // namespace
 
 JogDialog::JogDialog(const JogContext& context, QWidget* parent)
@@ -95,11 +61,11 @@ JogDialog::JogDialog(const JogContext& context, QWidget* parent)
       controller_(context, *this) {
   setObjectName("jogform");
   setModal(true);
-  setWindowTitle(QString::fromStdString(controller_.caption()));
+  setWindowTitle(JogController::kCaption);
   build();
   controller_.load();
-  lensMin_->setText(QString::fromStdString(controller_.lensMinText()));
-  lensMax_->setText(QString::fromStdString(controller_.lensMaxText()));
+  lensMin_->setText(QString::fromStdString(controller_.readouts().lensMinText()));
+  lensMax_->setText(QString::fromStdString(controller_.readouts().lensMaxText()));
   // The readouts are filled before the first tick.
   showPositions();
   showProbe();
@@ -237,7 +203,7 @@ void JogDialog::build() {
   for (auto* r : {continuous_, notcontinuous_}) {
     r->setFocusPolicy(Qt::NoFocus);
     connect(r, &QRadioButton::clicked, this,
-            [this] { controller_.setContinuous(continuous_->isChecked()); });
+            [this] { controller_.keys().setContinuous(continuous_->isChecked()); });
   }
 
   // Laser power.
@@ -252,7 +218,7 @@ void JogDialog::build() {
   fine_->setAlignment(Qt::AlignCenter);
   power_[3] = button("-", "Command4_3", 1485, 4470, 495, 285);
   for (int i = 0; i < 4; ++i)
-    connect(power_[i], &QPushButton::clicked, this, [this, i] { controller_.powerButton(i); });
+    connect(power_[i], &QPushButton::clicked, this, [this, i] { controller_.power().button(i); });
 
   quality_ = label("", 360, 4920, 2000, 240);
   quality_->setObjectName("Label7");
@@ -267,8 +233,9 @@ void JogDialog::build() {
   exit_ = button("OK", "ExitJog", 6150, 4770, 1095, 495);
   connect(cancel_, &QPushButton::clicked, this, [this] { controller_.cancel(); });
   connect(exit_, &QPushButton::clicked, this, [this] { controller_.exitjog(); });
-  for (int i : {JogController::kHome, JogController::kZero, JogController::kGoto})
-    connect(command1_[i], &QPushButton::clicked, this, [this, i] { controller_.click(i); });
+  for (int i : {JogPanel::kHome, JogPanel::kZero, JogPanel::kGoto})
+    connect(command1_[i], &QPushButton::clicked, this,
+            [this, i] { controller_.commands().click(i); });
 
   sink_ = new KeySink(this);
   sink_->setObjectName("Text4");
@@ -290,11 +257,11 @@ void JogDialog::build() {
 
   positionTimer_ = new QTimer(this);
   positionTimer_->setObjectName("Timer1");
-  positionTimer_->setInterval(JogController::kPositionTickMs);
+  positionTimer_->setInterval(JogReadouts::kPositionTickMs);
   connect(positionTimer_, &QTimer::timeout, this, &JogDialog::showPositions);
   probeTimer_ = new QTimer(this);
   probeTimer_->setObjectName("Timer2");
-  probeTimer_->setInterval(JogController::kProbeTickMs);
+  probeTimer_->setInterval(JogReadouts::kProbeTickMs);
   connect(probeTimer_, &QTimer::timeout, this, &JogDialog::showProbe);
 
   // Key preview: the form sees every key and mouse release first. The open
@@ -318,9 +285,9 @@ QMenu* JogDialog::makeMenu(const char* title,
 
 JogMenuItem JogDialog::chooseFromMenu(JogMenu menu) {
   QMenu* m = menu == JogMenu::Home ? homemenu_ : menu == JogMenu::Zero ? zeromenu_ : gotomenu_;
-  QPushButton* b = command1_[menu == JogMenu::Home   ? JogController::kHome
-                             : menu == JogMenu::Zero ? JogController::kZero
-                                                     : JogController::kGoto];
+  QPushButton* b = command1_[menu == JogMenu::Home   ? JogPanel::kHome
+                             : menu == JogMenu::Zero ? JogPanel::kZero
+                                                     : JogPanel::kGoto];
   const QPoint at =
       b->mapToGlobal(QPoint(std::lround(b->width() * 0.8), std::lround(b->height() * 0.8)));
   const QAction* chosen = m->exec(at);
@@ -331,15 +298,16 @@ JogMenuItem JogDialog::chooseFromMenu(JogMenu menu) {
 // ---- state shown ----
 
 void JogDialog::stateChanged() {
-  for (int i = 0; i < JogController::kButtons; ++i)
-    command1_[i]->setEnabled(controller_.commandEnabled(i));
-  exit_->setEnabled(controller_.exitEnabled());
-  const bool entry = controller_.inEntry();
-  command1_[JogController::kGoto]->setText(entry ? "G&O" : "&Goto");
+  const JogPanel& panel = controller_.panel();
+  for (int i = 0; i < JogPanel::kButtons; ++i)
+    command1_[i]->setEnabled(panel.commandEnabled(i));
+  exit_->setEnabled(panel.exitEnabled());
+  const bool entry = panel.inEntry();
+  command1_[JogPanel::kGoto]->setText(entry ? "G&O" : "&Goto");
   exit_->setText(entry ? "Cancel" : "OK");
   frame_->setTitle(entry ? "Enter coordinates" : "Position");
   QPalette fp = palette();
-  if (controller_.frameWhite()) fp.setColor(QPalette::WindowText, Qt::white);
+  if (panel.frameWhite()) fp.setColor(QPalette::WindowText, Qt::white);
   frame_->setPalette(fp);
   if (entry != entryShown_) {
     entryShown_ = entry;
@@ -354,16 +322,16 @@ void JogDialog::stateChanged() {
       positionTimer_->start();
     }
   }
-  continuous_->setChecked(controller_.continuous());
-  notcontinuous_->setChecked(!controller_.continuous());
-  speed_->setText(QString::fromStdString(controller_.speedText()));
-  step_->setText(QString::fromStdString(controller_.stepText()));
-  coarse_->setText(QString::fromStdString(controller_.coarseText()));
-  fine_->setText(QString::fromStdString(controller_.fineText()));
+  continuous_->setChecked(panel.continuous());
+  notcontinuous_->setChecked(!panel.continuous());
+  speed_->setText(QString::fromStdString(controller_.rates().speedText()));
+  step_->setText(QString::fromStdString(controller_.rates().stepText()));
+  coarse_->setText(QString::fromStdString(controller_.power().coarseText()));
+  fine_->setText(QString::fromStdString(controller_.power().fineText()));
   QFont sf = status_->font();
-  sf.setBold(controller_.statusBold());
+  sf.setBold(panel.statusBold());
   status_->setFont(sf);
-  const QString status = QString::fromStdString(controller_.status());
+  const QString status = QString::fromStdString(panel.status());
   if (status_->text() != status) {
     status_->setText(status);
     status_->repaint();
@@ -371,7 +339,7 @@ void JogDialog::stateChanged() {
 }
 
 void JogDialog::showPositions() {
-  const auto texts = controller_.positionTexts();
+  const auto texts = controller_.readouts().positionTexts();
   for (int i = 0; i < 4; ++i) {
     const QString t = QString::fromStdString(texts[i]);
     // Unchanged text is not rewritten, so the boxes do not flicker.
@@ -383,7 +351,7 @@ void JogDialog::showPositions() {
 }
 
 void JogDialog::showProbe() {
-  const ProbeDisplay d = controller_.probeDisplay();
+  const ProbeDisplay d = controller_.readouts().probeDisplay();
   reading_->setText(QString::fromStdString(d.readout.text));
   QPalette p = reading_->palette();
   p.setColor(QPalette::Window,
@@ -403,7 +371,7 @@ void JogDialog::showProbe() {
     QPalette wp = warning_->palette();
     wp.setColor(QPalette::WindowText, Qt::red);
     warning_->setPalette(wp);
-    warning_->setText(JogController::kZeroWarning);
+    warning_->setText(JogReadouts::kZeroWarning);
   } else {
     warning_->clear();
   }
@@ -441,7 +409,7 @@ bool JogDialog::event(QEvent* e) {
 }
 
 int JogDialog::command1Index(QObject* o) const {
-  for (int i = 0; i < JogController::kButtons; ++i)
+  for (int i = 0; i < JogPanel::kButtons; ++i)
     if (command1_[i] == o) return i;
   return -1;
 }
@@ -462,23 +430,25 @@ bool JogDialog::eventFilter(QObject* watched, QEvent* e) {
 
 bool JogDialog::keyEvent(QObject* watched, QEvent* e) {
   auto* k = static_cast<QKeyEvent*>(e);
+  JogKeys& keys = controller_.keys();
+  const bool entry = controller_.panel().inEntry();
   if (e->type() == QEvent::KeyRelease) {
-    controller_.keyUp(k->isAutoRepeat());
-    return !controller_.inEntry();
+    keys.keyUp(k->isAutoRepeat());
+    return !entry;
   }
-  if (controller_.inEntry()) {
+  const QString text = k->text();
+  const char typed = text.size() == 1 ? text[0].toLatin1() : '\0';
+  if (entry) {
     const int box =
         std::find(position_.begin(), position_.begin() + 3, watched) - position_.begin();
-    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && box < 3) {
-      position_[(box + 1) % 3]->setFocus();
+    if (keyOf(*k) == Key::Return && box < 3) {
+      position_[CoordinateEntry::nextBox(box)]->setFocus();
       return true;
     }
-    const QString text = k->text();
-    return text.size() == 1 && controller_.keyPress(text[0].toLatin1());
+    return typed != '\0' && keys.keyPress(typed);
   }
-  controller_.keyDown(jogKey(k));
-  const QString text = k->text();
-  if (text.size() == 1 && text[0].isLetter()) controller_.keyPress(text[0].toLatin1());
+  keys.keyDown(keyOf(*k));
+  if (text.size() == 1 && text[0].isLetter()) keys.keyPress(typed);
   // Every key stops here: the sink would throw it away anyway.
   return true;
 }
@@ -487,14 +457,14 @@ bool JogDialog::mouseEvent(QObject* watched, QEvent* e) {
   auto* m = static_cast<QMouseEvent*>(e);
   const bool left = m->button() == Qt::LeftButton;
   if (e->type() == QEvent::MouseButtonDblClick) {
-    if (watched == speed_) controller_.askSpeed();
-    if (watched == step_) controller_.askStep();
+    if (watched == speed_) controller_.rates().askSpeed();
+    if (watched == step_) controller_.rates().askStep();
     if (watched == speed_ || watched == step_) focusSink();
     return watched == speed_ || watched == step_;
   }
   const int jog = command1Index(watched);
-  const bool isJog = jog >= 0 && jog != JogController::kHome && jog != JogController::kZero &&
-                     jog != JogController::kGoto;
+  const bool isJog = jog >= 0 && jog != JogPanel::kHome && jog != JogPanel::kZero &&
+                     jog != JogPanel::kGoto;
   int adjust = -1;
   bool speed = false;
   for (int i = 0; i < 2; ++i) {
@@ -503,28 +473,31 @@ bool JogDialog::mouseEvent(QObject* watched, QEvent* e) {
   }
   if (e->type() == QEvent::MouseButtonRelease) {
     // Any release ends a continuous jog: none may go astray.
-    if (adjust >= 0) controller_.adjustRelease();
-    controller_.release();
+    if (adjust >= 0) {
+      controller_.rates().adjustRelease();
+      focusSink();
+    }
+    controller_.moves().release();
     return isJog || adjust >= 0;
   }
   // A press.
   if (isJog) {
     auto* b = command1_[jog];
-    if (!controller_.commandEnabled(jog)) return true;
+    if (!controller_.panel().commandEnabled(jog)) return true;
     b->setDown(true);
-    controller_.press(jog);
+    controller_.moves().press(jog);
     b->setDown(false);
     return true;
   }
   if (jog >= 0) {
     // Home, Zero, Goto: the press checks the controller; the click opens the menu.
-    if (controller_.commandEnabled(jog)) controller_.press(jog);
+    if (controller_.panel().commandEnabled(jog)) controller_.moves().press(jog);
     return false;
   }
   if (adjust >= 0) {
     QPushButton* b = speed ? speedButtons_[adjust] : stepButtons_[adjust];
     b->setDown(left);
-    controller_.adjustPress(speed, adjust, left);
+    controller_.rates().adjustPress(speed, adjust, left);
     b->setDown(false);
     return true;
   }

@@ -69,7 +69,7 @@ class JogDialog final : public QDialog, private JogView {
   QLineEdit* step_ = nullptr;                   // Text3
   std::array<QPushButton*, 2> speedButtons_{};  // Command2(0) "-", (1) "+"
   std::array<QPushButton*, 2> stepButtons_{};   // Command3(0) "-", (1) "+"
-  std::array<QPushButton*, JogController::kButtons> command1_{};
+  std::array<QPushButton*, JogPanel::kButtons> command1_{};
   QRadioButton* continuous_ = nullptr;
   QRadioButton* notcontinuous_ = nullptr;
   std::array<QPushButton*, 4> power_{};  // Command4

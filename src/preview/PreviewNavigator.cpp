@@ -62,45 +62,45 @@ void PreviewNavigator::release(float x, float y, int button) {
   dragbutton_ = 0;
 }
 
-void PreviewNavigator::key(PreviewKey key, bool modifier) {
+void PreviewNavigator::key(Key key, bool modifier) {
   switch (key) {
-    case PreviewKey::Left:
+    case Key::Left:
       if (modifier)
         view_.left -= 0.1 * view_.width;
       else
         view_.viewturn -= kPi / 64;
       break;
-    case PreviewKey::Right:
+    case Key::Right:
       if (modifier)
         view_.left += 0.1 * view_.width;
       else
         view_.viewturn += kPi / 64;
       break;
-    case PreviewKey::Up:
+    case Key::Up:
       if (modifier)
         view_.top -= 0.1 * view_.height;
       else
         view_.viewtilt += kPi / 32;
       break;
-    case PreviewKey::Down:
+    case Key::Down:
       if (modifier)
         view_.top += 0.1 * view_.height;
       else
         view_.viewtilt -= kPi / 32;
       break;
-    case PreviewKey::F:
+    case Key::F:
       if (!modifier) zoomFit();
       return;
-    case PreviewKey::I:
+    case Key::I:
       if (!modifier) isometric();
       return;
-    case PreviewKey::Plus:
+    case Key::Plus:
       if (!modifier) zoomIn();
       return;
-    case PreviewKey::Minus:
+    case Key::Minus:
       if (!modifier) zoomOut();
       return;
-    case PreviewKey::Other:
+    default:
       return;
   }
   redraw_.requestredraw();

@@ -3,15 +3,13 @@
 #include <array>
 #include <optional>
 
+#include "platform/Key.h"
 #include "preview/ViewState.h"
 
 namespace qv {
 
 class RedrawScheduler;
 struct HeightGrid;
-
-// The keys the preview window acts on.
-enum class PreviewKey { Left, Right, Up, Down, F, I, Plus, Minus, Other };
 
 // The outline of the scan area at height 0 as it flashes during a drag: the
 // corners (0, 0), (0, Y), (X, Y), (X, 0) projected, joined in that order and
@@ -38,8 +36,10 @@ class PreviewNavigator {
   std::optional<Outline> move(float x, float y, int buttons) const;
   void release(float x, float y, int button);
 
-  // `modifier`: Shift, Ctrl or Alt held.
-  void key(PreviewKey key, bool modifier);
+  // The arrows turn and tilt, or pan with `modifier` (Shift, Ctrl or Alt)
+  // held; F, I, plus and minus run Zoom Fit, Isometric, Zoom In and Zoom Out
+  // when no modifier is held. Other keys do nothing.
+  void key(Key key, bool modifier);
 
   void zoomIn();
   void zoomOut();

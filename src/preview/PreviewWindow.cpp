@@ -7,37 +7,11 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include "forms/Keys.h"
 #include "preview/Preview.h"
 #include "preview/ViewMapping.h"
 
 namespace qv {
-namespace {
-
-PreviewKey previewKey(int key) {
-  switch (key) {
-    case Qt::Key_Left:
-      return PreviewKey::Left;
-    case Qt::Key_Right:
-      return PreviewKey::Right;
-    case Qt::Key_Up:
-      return PreviewKey::Up;
-    case Qt::Key_Down:
-      return PreviewKey::Down;
-    case Qt::Key_F:
-      return PreviewKey::F;
-    case Qt::Key_I:
-      return PreviewKey::I;
-    case Qt::Key_Plus:   // the keypad's plus
-    case Qt::Key_Equal:  // the plus/equals key
-      return PreviewKey::Plus;
-    case Qt::Key_Minus:
-      return PreviewKey::Minus;
-    default:
-      return PreviewKey::Other;
-  }
-}
-
-}  // namespace
 
 PreviewWindow::PreviewWindow(Preview& preview) : preview_(preview) {
   setWindowTitle("Scan Preview");
@@ -100,7 +74,7 @@ void PreviewWindow::mouseReleaseEvent(QMouseEvent* event) {
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
   const bool modifier =
       event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  preview_.navigator_.key(previewKey(event->key()), modifier);
+  preview_.navigator_.key(keyOf(*event), modifier);
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {

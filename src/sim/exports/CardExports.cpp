@@ -13,6 +13,7 @@ double qvsim_now(void);
 void qvsim_pause(double seconds);
 void qvsim_virtual_time(void);
 long long qvsim_skip_idle_passes(double maxSeconds);
+long long qvsim_stray_writes(void);
 }
 
 QV_EXPORT short setupPCISERVO(void) {
@@ -41,4 +42,7 @@ QV_EXPORT void quorvane_sim_virtual_time(void) {
 }
 QV_EXPORT long long quorvane_sim_skip_idle_passes(double maxSeconds) {
   return qvsim_skip_idle_passes(maxSeconds);
+}
+QV_EXPORT long long quorvane_sim_stray_writes(void) {
+  return qvsim_stray_writes();
 }

@@ -24,6 +24,9 @@ double quorvane_sim_now(void);
 void quorvane_sim_pause(double seconds);
 void quorvane_sim_virtual_time(void);
 long long quorvane_sim_skip_idle_passes(double maxSeconds);
+// Only the simulated card library: how many port writes it has dropped
+// because no card was open (a real card would have received them).
+long long quorvane_sim_stray_writes(void);
 
 // fifo.dll (a copy of fifo.ethernet or fifo.parallel)
 std::int32_t FifoDetect(void);

@@ -32,6 +32,9 @@ Process& process() {
 
 // The machine of the open card: the port routines' fast path.
 qv::sim::Machine* openCard = nullptr;
+// Port writes while no card is open: a real card would have received them
+// whether or not it was set up, so the tests count them.
+long long strayWrites = 0;
 
 qv::sim::Machine* obtain(const char* folder) {
   Process& p = process();
@@ -86,7 +89,14 @@ QV_EXPORT long long qvsim_skip_idle_passes(double maxSeconds) {
 }
 
 QV_EXPORT void qvsim_out(short port, short value) {
-  if (openCard) openCard->out(port, value);
+  if (openCard)
+    openCard->out(port, value);
+  else
+    ++strayWrites;
+}
+
+QV_EXPORT long long qvsim_stray_writes(void) {
+  return strayWrites;
 }
 
 QV_EXPORT void qvsim_error(char* buffer) {

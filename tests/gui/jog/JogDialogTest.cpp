@@ -132,8 +132,8 @@ TEST_F(JogForm, ReadoutTimersTickAtTheRulesPeriods) {
   auto* probe = child<QTimer>("Timer2");
   EXPECT_TRUE(positions->isActive());
   EXPECT_TRUE(probe->isActive());
-  EXPECT_EQ(positions->interval(), JogController::kPositionTickMs);
-  EXPECT_EQ(probe->interval(), JogController::kProbeTickMs);
+  EXPECT_EQ(positions->interval(), JogReadouts::kPositionTickMs);
+  EXPECT_EQ(probe->interval(), JogReadouts::kProbeTickMs);
   QTest::mouseClick(child("ExitJog"), Qt::LeftButton);
   EXPECT_FALSE(positions->isActive());
   EXPECT_FALSE(probe->isActive());

@@ -20,6 +20,7 @@
 #include "data/PlyExport.h"
 #include "data/PngHeightMapExport.h"
 #include "data/ScanFileReader.h"
+#include "data/X3pExport.h"
 
 namespace qv {
 namespace {
@@ -60,12 +61,12 @@ TEST(Export, MatchesTheGoldenFiles) {
       {"two_by_two.dat",
        {"two_by_two.raw", "two_by_two.stl", "two_by_two.dxf", "two_by_two.doc", "two_by_two.bmp",
         "two_by_two.stlb", "two_by_two.ply", "two_by_two.png", "two_by_two.obj",
-        "two_by_two.tif"}},
+        "two_by_two.tif", "two_by_two.x3p"}},
       // 4 x 4 with one invalid value in the middle and an 8000 (valid) in a corner.
       {"invalid_middle.dat",
        {"invalid_middle.raw", "invalid_middle.stl", "invalid_middle.dxf", "invalid_middle.doc",
         "invalid_middle.stlb", "invalid_middle.ply", "invalid_middle.png", "invalid_middle.obj",
-        "invalid_middle.tif"}},
+        "invalid_middle.tif", "invalid_middle.x3p"}},
       // The alternating diagonal over odd and even rows with an invalid first cell.
       {"diagonal_flag.dat", {"diagonal_flag.raw"}},
       // Stride 16 with one padding byte; an invalid point is black; a grey of exactly .5 rounds up.
@@ -227,6 +228,10 @@ TEST(Export, RefusesGridsTheBinaryFormatsCannotHold) {
   EXPECT_TRUE(geoTiffFits(big));
   big.gridrows = big.gridsamples = 33000;  // 4.4 GB
   EXPECT_FALSE(geoTiffFits(big));
+  big.gridrows = big.gridsamples = 23170;  // 4.295e9 bytes of doubles and room for the rest
+  EXPECT_TRUE(x3pFits(big));
+  big.gridrows = big.gridsamples = 23171;  // past 32-bit zip offsets
+  EXPECT_FALSE(x3pFits(big));
 
   TempFolder dir;
   HeightGrid empty;
@@ -264,6 +269,8 @@ TEST(Export, ChoosesTheFormatByTheLastFourCharacters) {
       {"mesh.OBJ", ExportFormat::Obj},
       {"dem.Tif", ExportFormat::GeoTiff},
       {"dem.tiff", std::nullopt},
+      {"surface.X3P", ExportFormat::X3p},
+      {"surface.x3pz", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(exportFormatFor(c.name), c.format) << c.name;
 }
@@ -278,12 +285,13 @@ TEST(Export, ReportsProgressBeforeEachRowAndLetsEventsRunEvery50Rows) {
     const char* name;
     int firstRow;
     int eventRuns;
-    int steps;  // rows, or both passes of the PLY's and OBJ's vertices and faces
+    int steps;  // rows, or both passes (the PLY's and OBJ's vertices and faces, the X3P's
+                // checksums and heights)
   };
   const Case cases[] = {
       {"a.doc", 0, 3, 120}, {"a.dxf", 0, 3, 120},  {"a.bmp", 0, 3, 120}, {"a.raw", 1, 2, 120},
       {"a.stl", 1, 2, 120}, {"a.stlb", 1, 2, 120}, {"a.png", 0, 3, 120}, {"a.ply", 0, 5, 239},
-      {"a.obj", 0, 5, 239}, {"a.tif", 0, 3, 120},
+      {"a.obj", 0, 5, 239}, {"a.tif", 0, 3, 120},  {"a.x3p", 0, 5, 240},
   };
   for (const auto& c : cases) {
     VirtualClock clock;

@@ -3,7 +3,8 @@
 #   check_reader.sh QUORVANE_CLI READER
 # READER: admesh (STL), ezdxf (DXF), pil (BMP), identify (BMP), numpy (table),
 # numpystl (binary STL), meshio (PLY and binary STL), meshioobj (OBJ),
-# pngcheck and pilpng (PNG height map), gdal (GeoTIFF).
+# pngcheck and pilpng (PNG height map), gdal (GeoTIFF), gwyddion and x3p
+# (X3P: Gwyddion's thumbnailer; Python's zipfile, XML and MD5 with numpy).
 # A reader that is not installed skips the check (exit 77), unless
 # QUORVANE_REQUIRE_READERS=1 says it must be there.
 set -euo pipefail
@@ -32,6 +33,10 @@ case $reader in
   pngcheck) command -v pngcheck >/dev/null || skip "pngcheck is not installed" ;;
   pilpng) have_module PIL || skip "python3-pil is not installed" ;;
   gdal) have_module osgeo.gdal || skip "python3-gdal is not installed" ;;
+  gwyddion)
+    command -v gwyddion-thumbnailer >/dev/null || skip "gwyddion is not installed"
+    have_module PIL || skip "python3-pil is not installed" ;;
+  x3p) have_module numpy || skip "python3-numpy is not installed" ;;
   *) echo "unknown reader $reader"; exit 2 ;;
 esac
 
@@ -53,7 +58,7 @@ awk -v rows=$rows -v cols=$cols 'BEGIN {
       printf "%.4f\r\n", z
     }
 }' > grid.dat
-"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png grid.obj grid.tif
+"$cli" export grid.dat grid.stl grid.dxf grid.bmp grid.doc grid.stlb grid.ply grid.png grid.obj grid.tif grid.x3p
 
 # What the grid holds, for the readers to be checked against.
 valid_points=$(awk 'NR > 6 && $1 + 0 <= 8000' grid.dat | wc -l)
@@ -222,6 +227,67 @@ for name, shape, yres, xres in (("grid", (rows, cols), 0.005, 0.0099), ("tall", 
     assert np.array_equal(heights[ok], values[ok])
 assert not complaints, complaints
 print("GDAL read", (rows, cols), "and", (1100, 300), "with their geotransforms and no-data")
+PY
+    ;;
+  gwyddion)
+    # Headless: the thumbnailer loads the file through Gwyddion's X3P module
+    # and renders it; it refuses a file it cannot read. Its settings go to a
+    # home of its own.
+    export HOME=$work
+    gwyddion-thumbnailer gnome2 128 grid.x3p thumb.png
+    # The relief, not a flat picture (NaN read as heights would flatten it).
+    "$py" - <<'PY'
+from PIL import Image
+im = Image.open("thumb.png")
+levels = len(set(im.convert("L").getdata()))
+assert im.size[0] == 128 and levels > 50, (im.size, levels)
+PY
+    # The same archive with its data cut short must be refused, so that the
+    # check above means something.
+    "$py" - <<'PY'
+import zipfile
+with zipfile.ZipFile("grid.x3p") as src, zipfile.ZipFile("short.x3p", "w") as dst:
+    for name in src.namelist():
+        data = src.read(name)
+        dst.writestr(name, data[:-8] if name == "bindata/data.bin" else data)
+PY
+    if gwyddion-thumbnailer gnome2 64 short.x3p short.png 2>/dev/null && [ -s short.png ]; then
+      echo "gwyddion-thumbnailer took an X3P whose data is short"; exit 1
+    fi
+    echo "gwyddion-thumbnailer rendered grid.x3p"
+    ;;
+  x3p)
+    "$py" - "$rows" "$cols" <<'PY'
+import hashlib, sys, zipfile
+import xml.etree.ElementTree as ET
+import numpy as np
+rows, cols = int(sys.argv[1]), int(sys.argv[2])
+values = np.loadtxt("grid.dat", skiprows=6, dtype=np.float32).reshape(rows, cols)
+ok = values <= 8000
+with zipfile.ZipFile("grid.x3p") as z:
+    assert z.testzip() is None, "a CRC does not match"
+    assert sorted(z.namelist()) == ["bindata/data.bin", "main.xml", "md5checksum.hex"], z.namelist()
+    xml, data, check = z.read("main.xml"), z.read("bindata/data.bin"), z.read("md5checksum.hex")
+assert check == (hashlib.md5(xml).hexdigest() + " *main.xml\n").encode(), check
+root = ET.fromstring(xml)
+assert root.tag == "{http://www.opengps.eu/2008/ISO5436_2}ISO5436_2", root.tag
+assert root.findtext("Record1/FeatureType") == "SUR"
+for axis, res in (("CX", 0.0099), ("CY", 0.005)):
+    assert root.findtext(f"Record1/Axes/{axis}/AxisType") == "I"
+    inc = float(root.findtext(f"Record1/Axes/{axis}/Increment"))
+    assert abs(inc - res * 0.0254) < 1e-18, (axis, inc)  # metres
+assert root.findtext("Record1/Axes/CZ/AxisType") == "A"
+assert root.findtext("Record1/Axes/CZ/DataType") == "D"
+size = [int(root.findtext("Record3/MatrixDimension/Size" + a)) for a in "XYZ"]
+assert size == [cols, rows, 1], size
+assert root.findtext("Record3/DataLink/PointDataLink") == "bindata/data.bin"
+assert root.findtext("Record3/DataLink/MD5ChecksumPointData") == hashlib.md5(data).hexdigest()
+assert root.findtext("Record4/ChecksumFile") == "md5checksum.hex"
+heights = np.frombuffer(data, dtype="<f8").reshape(rows, cols)  # X fastest, row 0 first
+assert np.array_equal(np.isnan(heights), ~ok), "NaN must mark exactly the points without a measurement"
+# Metres that come back to the grid's inches exactly.
+assert np.array_equal((heights[ok] / 0.0254).astype(np.float32), values[ok])
+print("X3P read:", rows, "x", cols, "heights in metres,", (~ok).sum(), "invalid points")
 PY
     ;;
   pngcheck)

@@ -147,7 +147,7 @@ TEST_F(NavigatorTest, ZoomInThenOutGivesBackTheRectangle) {
 
 TEST_F(NavigatorTest, TheKeyTable) {
   struct Case {
-    PreviewKey key;
+    Key key;
     bool modifier;
     double turn, tilt;  // changes of the angles
     float left, top;    // the rectangle afterwards (200 x 100 at 0, 0)
@@ -157,23 +157,23 @@ TEST_F(NavigatorTest, TheKeyTable) {
   };
   const double t = kPi / 64, u = kPi / 32;
   const Case cases[] = {
-      {PreviewKey::Left, false, -t, 0, 0, 0, 200, 1, false},
-      {PreviewKey::Right, false, t, 0, 0, 0, 200, 1, false},
-      {PreviewKey::Up, false, 0, u, 0, 0, 200, 1, false},
-      {PreviewKey::Down, false, 0, -u, 0, 0, 200, 1, false},
-      {PreviewKey::Left, true, 0, 0, -20, 0, 200, 1, false},
-      {PreviewKey::Right, true, 0, 0, 20, 0, 200, 1, false},
-      {PreviewKey::Up, true, 0, 0, 0, -10, 200, 1, false},
-      {PreviewKey::Down, true, 0, 0, 0, 10, 200, 1, false},
-      {PreviewKey::Plus, false, 0, 0, 9.0909f, 4.5455f, 181.818f, 1, false},
-      {PreviewKey::Minus, false, 0, 0, -10, -5, 220, 1, false},
-      {PreviewKey::F, false, 0, 0, 0, 0, 200, 1, true},
-      {PreviewKey::F, true, 0, 0, 0, 0, 200, 0, false},
-      {PreviewKey::I, true, 0, 0, 0, 0, 200, 0, false},
-      {PreviewKey::Plus, true, 0, 0, 0, 0, 200, 0, false},
-      {PreviewKey::Minus, true, 0, 0, 0, 0, 200, 0, false},
-      {PreviewKey::Other, false, 0, 0, 0, 0, 200, 0, false},
-      {PreviewKey::Other, true, 0, 0, 0, 0, 200, 0, false},
+      {Key::Left, false, -t, 0, 0, 0, 200, 1, false},
+      {Key::Right, false, t, 0, 0, 0, 200, 1, false},
+      {Key::Up, false, 0, u, 0, 0, 200, 1, false},
+      {Key::Down, false, 0, -u, 0, 0, 200, 1, false},
+      {Key::Left, true, 0, 0, -20, 0, 200, 1, false},
+      {Key::Right, true, 0, 0, 20, 0, 200, 1, false},
+      {Key::Up, true, 0, 0, 0, -10, 200, 1, false},
+      {Key::Down, true, 0, 0, 0, 10, 200, 1, false},
+      {Key::Plus, false, 0, 0, 9.0909f, 4.5455f, 181.818f, 1, false},
+      {Key::Minus, false, 0, 0, -10, -5, 220, 1, false},
+      {Key::F, false, 0, 0, 0, 0, 200, 1, true},
+      {Key::F, true, 0, 0, 0, 0, 200, 0, false},
+      {Key::I, true, 0, 0, 0, 0, 200, 0, false},
+      {Key::Plus, true, 0, 0, 0, 0, 200, 0, false},
+      {Key::Minus, true, 0, 0, 0, 0, 200, 0, false},
+      {Key::Other, false, 0, 0, 0, 0, 200, 0, false},
+      {Key::Other, true, 0, 0, 0, 0, 200, 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << static_cast<int>(c.key) << " modifier " << c.modifier);
@@ -212,7 +212,7 @@ TEST_F(NavigatorTest, IsometricFromTheStartAnglesKeepsTheRectangle) {
   view = start;
   EXPECT_NEAR(view.viewturn * 180 / kPi, -33.75, 1e-9);
   EXPECT_NEAR(view.viewtilt * 180 / kPi, 33.75, 1e-9);
-  nav.key(PreviewKey::I, false);
+  nav.key(Key::I, false);
   EXPECT_NEAR(view.viewturn * 180 / kPi, -45, 1e-9);
   EXPECT_NEAR(view.viewtilt * 180 / kPi, 45, 1e-9);
   EXPECT_EQ(view.width, 200);

@@ -17,6 +17,7 @@
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 #include "platform/EventPump.h"
+#include "platform/SharedLibrary.h"
 #include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "scan/ScanPlan.h"
@@ -332,7 +333,8 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
                         {"out.bmp", ExportFormat::Bitmap},     {"out.Stl", ExportFormat::Stl},
                         {"out.doc", ExportFormat::AsciiTable}, {"out.stlb", ExportFormat::BinaryStl},
                         {"out.PLY", ExportFormat::Ply},        {"out.png", ExportFormat::PngHeightMap},
-                        {"out.obj", ExportFormat::Obj},        {"out.tif", ExportFormat::GeoTiff}};
+                        {"out.obj", ExportFormat::Obj},        {"out.tif", ExportFormat::GeoTiff},
+                        {"out.x3p", ExportFormat::X3p}};
   for (const Case& c : cases) {
     shell.status.texts.clear();
     shell.status.progress.clear();
@@ -346,7 +348,8 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
               "RAW Triangles File (*.RAW)|*.RAW|DXF File (*.DXF)|*.DXF|Bitmap File (*.BMP)|*.BMP|"
               "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC|Binary STL (*.stlb)|*.stlb|"
               "PLY Mesh (*.ply)|*.ply|16-bit PNG Height Map (*.png)|*.png|"
-              "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif");
+              "Wavefront OBJ Mesh (*.obj)|*.obj|GeoTIFF Height Grid (*.tif)|*.tif|"
+              "X3P Surface (*.x3p)|*.x3p");
     EXPECT_TRUE(choice.overwritePrompt);
     const fs::path reference = folder / (std::string("ref_") + c.name);
     std::string error;
@@ -515,6 +518,25 @@ TEST(NewScan, ClosingDuringTheScanAsksAndTheYesEndsItAfterItsLine) {
   EXPECT_TRUE(shell.commands.queryclose()) << "a second close closes";
 }
 
+// The port writes the simulated card library dropped because no card was
+// open, counted over the whole process (the program's copy of the library
+// is this one: a library is loaded once however often it is opened).
+long long strayWrites(const MachineFolder& folder) {
+  std::string error;
+  const auto library = SharedLibrary::open(folder / "varnekpnp.dll", error);
+  if (!library) {
+    ADD_FAILURE() << error;
+    return -1;
+  }
+  using Count = long long (*)();
+  const auto count = library->function<Count>("quorvane_sim_stray_writes");
+  if (!count) {
+    ADD_FAILURE() << "the simulated card library counts no stray writes";
+    return -1;
+  }
+  return count();
+}
+
 // Without a controller nothing may move the machine: the commands say why,
 // and the exit writes no port of a card that never opened. A controller that
 // failed to start leaves the drives off; the jog dialog still opens, since a
@@ -574,6 +596,12 @@ TEST(ShellRefusals, WithoutAControllerJogAndScansAreRefused) {
                                         : std::vector<std::string>{})
         << c.what;
     EXPECT_EQ(session.cardOpen(), c.address == std::string("0")) << c.what;
+    // The exit: a card that opened is switched off and closed; one that
+    // never opened gets no write at all.
+    const long long stray = strayWrites(folder);
+    commands.unload();
+    EXPECT_EQ(strayWrites(folder), stray) << c.what;
+    EXPECT_FALSE(session.cardOpen());
   }
 }
 
@@ -600,12 +628,12 @@ TEST(ShellRefusals, DrivesLeftOffByADeclinedReenableRefuseScansButNotTheJogDialo
     JogController jog(shell.session.jogContext(), view);
     jog.load();
     jog.activate();
-    jog.setContinuous(false);
+    jog.keys().setContinuous(false);
     shell.op.expectInput("Enter Jogging Step-Size in units", "14");
-    jog.askStep();
+    jog.rates().askStep();
     shell.op.expect("Position error on axis #2  (X-axis)")
         .expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
-    jog.press(3);  // X+, past the travel limit at 12
+    jog.moves().press(3);  // X+, past the travel limit at 12
     jog.exitjog();
     jog.unload();
     return !jog.closedByAbort();
