@@ -730,7 +730,9 @@ TEST(ResumeScan, FinishesAnInterruptedResumableScan) {
   ASSERT_TRUE(rows.read && rows.cutShort());
   const std::string kept = folder.read("part.dat").substr(0, rows.heldBytes);
   // The machine stands elsewhere by now: the corner comes from recovery.dat.
-  shell.session.servo.motion.moveto(0, 20, 5, shell.session.servo.motion.getposition(0) + 0.2);
+  Motion& motion = shell.session.servo.motion;
+  const double corner = motion.getposition(0);
+  motion.moveto(0, 20, 5, corner + 0.2);
 
   shell.session.dataFileName.clear();
   shell.op.expectOpenFile(file.string());
@@ -741,6 +743,7 @@ TEST(ResumeScan, FinishesAnInterruptedResumableScan) {
   shell.commands.resumescan();
   shell.op.verifyDone();
   EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+  EXPECT_NEAR(motion.getposition(0), corner, 1e-3) << "the scan ended at its corner";
   EXPECT_EQ(shell.session.dataFileName, file.string());
   const std::string resumed = folder.read("part.dat");
   EXPECT_EQ(resumed.substr(0, kept.size()), kept);
