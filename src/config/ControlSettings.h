@@ -38,7 +38,4 @@ inline bool latencyInRange(double ms) { return ms >= 0 && ms < 1000; }
 void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes,
                          ControlSettings& control);
 
-// Applies "M1 Scale" ... "M4 Scale" of scan.cfg to the axis table.
-void applyMotorScales(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes);
-
 }  // namespace qv

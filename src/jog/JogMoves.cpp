@@ -20,9 +20,6 @@ constexpr double kSecondsPerDay = 86400;
 // A step press this soon after the last jog ended is a key repeat left over.
 constexpr double kJogGap = 0.01;
 constexpr double kHaltSettle = 0.1;
-// How near a jog move, a step or a Goto must come to where it was sent: a
-// thousandth, what the readouts' last decimal but one shows.
-constexpr double kArrivalTolerance = 0.001;
 }  // namespace
 
 JogMoves::JogMoves(const JogContext& context, JogPanel& panel, const JogRates& rates)
@@ -230,13 +227,7 @@ bool JogMoves::moveA() {
 }
 
 bool JogMoves::arrived(int first, int last) {
-  PositionCheck& check = c_.servo.positions;
-  for (int n = first; n <= last; ++n) {
-    const double tolerance = std::max(kArrivalTolerance, check.tolerance(n, 0));
-    if (!check.reached(n, c_.servo.motion.getposition(n), tolerance, "its target", ""))
-      return false;
-  }
-  return true;
+  return c_.servo.positions.atCommanded(first, last, "its target");
 }
 
 double JogMoves::sinceLastJog() {

@@ -70,8 +70,7 @@ class JogMoves {
   void beginPress(int index, int keep);
   void endPress();
   bool moveA();
-  // Each of axes first to last stands where its chip was sent (after a stop
-  // too, that is where the stop left it); a miss is handled as a fault.
+  // PositionCheck::atCommanded for axes first to last.
   bool arrived(int first, int last);
   // Time since the last jog action ended, across midnight.
   double sinceLastJog();

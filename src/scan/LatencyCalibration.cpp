@@ -115,14 +115,16 @@ CalibrationResult LatencyCalibration::run(const ScanArea& area, int pairs) {
   AppFlags& flags = c_.flags;
   flags.abortscan = false;
   bool faulted = moves_.rapidTo(axis1, x0);
-  for (int p = 0; p < 2 * pairs && !faulted && !flags.abortscan; ++p) {
+  bool lost = false;
+  for (int p = 0; p < 2 * pairs && !faulted && !lost && !flags.abortscan; ++p) {
     TimedStroke stroke;
     stroke.back = p % 2 == 1;
     const StrokeTimes times = moves_.stroke(area, plan, stroke.back ? x0 : xEnd, true);
     faulted = times.fault;
     stroke.burstToStroke = times.burstToStroke;
     stroke.samples.assign(static_cast<size_t>(plan.gridsamples), MeasurementRecord{});
-    c_.probe.FifoGetMeasurements(stroke.samples.data(), plan.gridsamples);
+    lost = !times.measuring ||
+           c_.probe.FifoGetMeasurements(stroke.samples.data(), plan.gridsamples) == 0;
     strokes.push_back(std::move(stroke));
     c_.status.showprogress(static_cast<float>(p + 1) / static_cast<float>(2 * pairs));
     c_.events.runPending();
@@ -135,6 +137,10 @@ CalibrationResult LatencyCalibration::run(const ScanArea& area, int pairs) {
   }
   const bool cancelled = flags.abortscan && static_cast<int>(strokes.size()) < 2 * pairs;
   flags.abortscan = false;
+  if (lost) {
+    result.refusal = "The probe stopped answering during the calibration's strokes.";
+    return result;
+  }
   if (cancelled) {
     result.refusal = kCalibrationCancelled;
     return result;

@@ -181,6 +181,10 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     records_.assign(static_cast<size_t>(plan.gridsamples), MeasurementRecord{});
 
     const StrokeTimes times = moves_.stroke(area, plan, back ? x0 : xEnd, placing);
+    if (!times.measuring) {
+      probeLost(row);
+      break;
+    }
     // A fault, or a stroke that ended short: the samples of this stroke do
     // not lie where the plan says.
     if (times.fault ||
@@ -196,15 +200,18 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
       moves_.startRapid(axis2, y);
       moves_.startRapid(axis1, x0);
     }
-    c_.probe.FifoGetMeasurements(records_.data(), plan.gridsamples);
-    // A file that stops taking rows ends the scan after this line.
-    if (i >= first && !line.store(i, columnsOf(area, plan, back, times.burstToStroke))) {
+    // Records the probe did not fill would pass for heights at its zero.
+    const bool measured = c_.probe.FifoGetMeasurements(records_.data(), plan.gridsamples) != 0;
+    if (!measured) {
+      probeLost(row);
+    } else if (i >= first && !line.store(i, columnsOf(area, plan, back, times.burstToStroke))) {
+      // A file that stops taking rows ends the scan after this line.
       c_.op.tell(out.error());
       flags.abortscan = true;
     } else if (i >= first && record_ && !keepRecord(file, out, i + 1)) {
       flags.abortscan = true;
     }
-    state.lastrow = i;
+    if (measured) state.lastrow = i;
     faulted = motion.waitmotion(axis2) != 0;
     faulted = motion.waitmotion(axis1) != 0 || faulted;
     c_.events.runPending();
@@ -235,6 +242,13 @@ const MeasurementRecord* RasterScan::columnsOf(const ScanArea& area, const ScanP
   placed_.resize(static_cast<size_t>(plan.cols));
   placement.place(records_.data(), plan.gridsamples, placed_.data(), plan.cols);
   return placed_.data();
+}
+
+void RasterScan::probeLost(const std::string& row) {
+  c_.op.tell("The probe stopped answering during " + row +
+             ": none of its measurements arrived. Check the probe's power and cable. The scan was "
+             "stopped; the rows before it are kept.");
+  c_.flags.abortscan = true;
 }
 
 bool RasterScan::arrived(int axis, double target, double spacing, const std::string& goal) {

@@ -46,6 +46,9 @@ class RasterScan {
   // Whether `axis` stands at `target` within a quarter of `spacing`; a miss
   // (`goal` names where it was sent) is handled as a servo fault.
   bool arrived(int axis, double target, double spacing, const std::string& goal);
+  // A probe that took no burst or gave none back: the operator is told and
+  // the scan stops; the machine is fine and goes back to the corner.
+  void probeLost(const std::string& row);
   // Back to the corner, the closing status and the probe's end of measuring.
   void windUp(ScanFileWriter* out, bool controllerOff);
 

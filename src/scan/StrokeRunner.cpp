@@ -27,7 +27,11 @@ StrokeTimes StrokeRunner::stroke(const ScanArea& area, const ScanPlan& plan, dou
   // The burst's start is taken between the clock readings around its call,
   // the stroke's once its start command is written.
   const double beforeBurst = timed ? c_.clock.monotonicSeconds() : 0;
-  c_.probe.FifoBeginReadMeasurements(plan.gridsamples, 0, 0, plan.period, 0, 0);
+  times.measuring = c_.probe.FifoBeginReadMeasurements(plan.gridsamples, 0, 0, plan.period, 0, 0) != 0;
+  if (!times.measuring) {
+    c_.priority.setRealtime(false);
+    return times;
+  }
   const double burstAt = timed ? (beforeBurst + c_.clock.monotonicSeconds()) / 2 : 0;
   c_.servo.state.instroke = true;
   const bool started = motion.startmove(c_.settings.scanaxis1, area.scanAccel, plan.vs, to);

@@ -56,19 +56,27 @@ std::optional<Answer> Faults::checkenabled() {
 
 void Faults::askagain() { declined_ = false; }
 
+std::string Faults::cause() {
+  return bus_.readinputs() & kNotEnabled ? std::string("\r\n") + kInputOff : std::string();
+}
+
 void Faults::servofault(int n, std::uint8_t status) {
+  // The input is read while the enable output is still on: once the drives
+  // are off it reads "not enabled" whatever the cause.
+  const std::string why = cause();
   // The drives go off before anything is shown.
   drivesoff();
   if (status & kPositionError)
-    op_.tell("Position error on " + axislabel(n));
+    op_.tell("Position error on " + axislabel(n) + why);
   else if (status != 0)
-    op_.tell("Error " + std::to_string(status) + " on " + axislabel(n));
+    op_.tell("Error " + std::to_string(status) + " on " + axislabel(n) + why);
   offerreenable();
 }
 
 void Faults::missedposition(const std::string& text) {
+  const std::string why = cause();
   drivesoff();
-  op_.tell(text);
+  op_.tell(text + why);
   offerreenable();
 }
 

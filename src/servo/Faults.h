@@ -29,10 +29,12 @@ class Faults {
   std::optional<Answer> checkenabled();
   // The operator acted (opened the jog dialog): the next checkenabled asks.
   void askagain();
-  // Drives and outputs off, the report, then "Re-enable the controller?".
+  // Drives and outputs off, the report (with the cause when the enable
+  // input was off), then "Re-enable the controller?".
   void servofault(int n, std::uint8_t status);
   // An axis that did not reach where it was sent (`text` says which and
-  // where): handled as a servo fault, the drives off before `text` is shown.
+  // where): handled as a servo fault, the drives off before `text` (and the
+  // cause, as above) is shown.
   void missedposition(const std::string& text);
   // Closes the jog dialog (when one registered), drives and outputs off,
   // normal priority.
@@ -59,6 +61,8 @@ class Faults {
   std::string axislabel(int n) const;
 
  private:
+  // A line naming the enable input when it reads off; empty otherwise.
+  std::string cause();
   // initcontroller keeping the positions of the axes.
   void reenable();
   // "Re-enable the controller?" after a fault, and what its answer does.

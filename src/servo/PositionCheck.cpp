@@ -33,6 +33,14 @@ bool PositionCheck::reached(int n, double commanded, double tolerance, const std
   return false;
 }
 
+bool PositionCheck::atCommanded(int first, int last, const std::string& goal) {
+  for (int n = first; n <= last; ++n) {
+    const double within = std::max(kMoveTolerance, tolerance(n, 0));
+    if (!reached(n, motion_.getposition(n), within, goal, "")) return false;
+  }
+  return true;
+}
+
 std::optional<double> PositionCheck::missed(int n, double commanded, double tolerance) {
   if (!axes_.present(n)) return std::nullopt;
   const double start = clock_.monotonicSeconds();

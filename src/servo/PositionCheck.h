@@ -24,6 +24,16 @@ class PositionCheck {
 
   PositionCheck(Motion& motion, Faults& faults, const AxisTable& axes, Clock& clock);
 
+  // How near a move of the machine (a jog, a step, a Goto, the way to a
+  // scan's corner) must come to where it was sent: a thousandth, what the
+  // readouts' last decimal but one shows.
+  static constexpr double kMoveTolerance = 0.001;
+
+  // Each of axes first to last stands where its chip was sent (after a stop
+  // too: that is where the stop left it), within kMoveTolerance and at least
+  // kLeastCounts; the first miss is handled as by reached, with `goal`.
+  bool atCommanded(int first, int last, const std::string& goal);
+
   // True when axis n came within `tolerance` of `commanded` (or is absent).
   // Otherwise the miss is handled as a servo fault, with the text "The Y
   // axis did not reach " + `goal` + ": it stands at 0.0551 in, 0.0700 in was

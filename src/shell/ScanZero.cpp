@@ -39,7 +39,7 @@ bool ScanZero::homeAndZeroHere() {
         "made.");
     return false;
   }
-  if (!moveTo(stood)) {
+  if (!moveTo(stood, "where it stood before homing")) {
     s_.op.tell("The machine could not return to where it stood before homing; no scan was made.");
     return false;
   }
@@ -70,7 +70,7 @@ bool ScanZero::restore(const std::array<float, kAxisCount>& offsets) {
     axes.zeropos[n] = axes.homepos[n] + offsets[n];
     axes.zeroed[n] = true;
   }
-  if (!moveTo({axes.zeropos[0], axes.zeropos[1], axes.zeropos[2]})) {
+  if (!moveTo({axes.zeropos[0], axes.zeropos[1], axes.zeropos[2]}, "the scan's corner")) {
     s_.op.tell("The machine could not move to the scan's corner; the scan was not resumed.");
     return false;
   }
@@ -98,7 +98,7 @@ bool ScanZero::homeall() {
                                  {s.m1HomeBackoff, s.m2HomeBackoff, s.m3HomeBackoff});
 }
 
-bool ScanZero::moveTo(const std::array<double, 3>& p) {
+bool ScanZero::moveTo(const std::array<double, 3>& p, const std::string& goal) {
   // Homing that saw a fault the operator did not re-enable after left the
   // drives off.
   if (!s_.servo.state.drivesenabled) return false;
@@ -106,8 +106,9 @@ bool ScanZero::moveTo(const std::array<double, 3>& p) {
   const ScanSettings& s = s_.settings;
   const double a = s.rapidAccel;
   const double v = s.rapidSpeed / 60.0;
-  return !m.movexyzwait(a, v, p[0], p[1], m.getposition(2)) &&
-         !m.movexyzwait(a, v, p[0], p[1], p[2]);
+  PositionCheck& check = s_.servo.positions;
+  return !m.movexyzwait(a, v, p[0], p[1], m.getposition(2)) && check.atCommanded(0, 2, goal) &&
+         !m.movexyzwait(a, v, p[0], p[1], p[2]) && check.atCommanded(0, 2, goal);
 }
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "servo/AxisTable.h"
 
@@ -40,8 +41,9 @@ class ScanZero {
   // Home ALL with scan.cfg's home speed, acceleration and back-offs.
   bool homeall();
   // X and Y travel at the height homing left Z at, clear of the work; then
-  // Z comes down. True when both moves ended without a fault.
-  bool moveTo(const std::array<double, 3>& position);
+  // Z comes down. True when both moves ended without a fault and each axis
+  // arrived; a miss names `goal`.
+  bool moveTo(const std::array<double, 3>& position, const std::string& goal);
   ProbeReadout reading();
 
   Session& s_;

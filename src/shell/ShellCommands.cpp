@@ -2,6 +2,7 @@
 
 #include "data/GridExport.h"
 #include "data/ScanFileReader.h"
+#include "platform/FileLock.h"
 #include "platform/Operator.h"
 #include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
@@ -95,6 +96,10 @@ void ShellCommands::newscan() {
   if (!chosen) return;
   s_.newscan.newscancancel = false;
   if (chosen->empty()) return;
+  // One writer per data file: refused before the jog dialog, held until the
+  // scan has ended.
+  const std::unique_ptr<FileLock> lock = lockdatafile(*chosen);
+  if (!lock) return;
   s_.dataFileName = *chosen;
 
   s_.newscan.jogpower = -1;
@@ -112,7 +117,7 @@ void ShellCommands::newscan() {
   if (s_.newscan.newscancancel) {
     s_.dataFileName = remembered;
   } else if (!resumable) {
-    rescan();
+    rescanlocked();
   } else if (canKeepResumable(s_, s_.dataFileName) && ScanZero(s_).homeAndZeroHere()) {
     scanfile(true, nullptr);
   } else {
@@ -123,6 +128,18 @@ void ShellCommands::newscan() {
 }
 
 void ShellCommands::rescan() {
+  if (!fileentries().rescan) return;
+  const std::unique_ptr<FileLock> lock = lockdatafile(s_.dataFileName);
+  if (lock) rescanlocked();
+}
+
+std::unique_ptr<FileLock> ShellCommands::lockdatafile(const std::string& file) {
+  std::unique_ptr<FileLock> lock = FileLock::take(file);
+  if (!lock) s_.op.message({FileLock::heldText(file), Buttons::Ok, Icon::Exclamation, 0, {}});
+  return lock;
+}
+
+void ShellCommands::rescanlocked() {
   if (!fileentries().rescan) return;
   if (!machineusable(true)) return;
   scanfile(false, nullptr);
@@ -154,6 +171,8 @@ void ShellCommands::resumescan() {
   const std::optional<std::string> chosen =
       s_.op.chooseOpenFile({"Resume Scan", kDataFilter, initialfolder(), {}, false});
   if (!chosen || chosen->empty()) return;
+  const std::unique_ptr<FileLock> lock = lockdatafile(*chosen);
+  if (!lock) return;
   // Refused, with the reason told, before anything moves.
   ScanResume resume(s_);
   if (!resume.check(*chosen)) return;

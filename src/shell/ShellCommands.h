@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "scan/LatencyCalibration.h"
 
 namespace qv {
 
+class FileLock;
 class PreviewCanvas;
 class ScanResume;
 struct ScanFileRows;
@@ -103,6 +105,11 @@ class ShellCommands {
   // The card is there to move the machine with; otherwise the operator is
   // told why not. `forScan` also asks that the drives are enabled.
   bool machineusable(bool forScan);
+  // The one-writer lock on the data file `file`; nothing, and the operator
+  // told, when another program is scanning into it.
+  std::unique_ptr<FileLock> lockdatafile(const std::string& file);
+  // Re-Scan's work, with the data file's lock held.
+  void rescanlocked();
   // Scans the current data file from where the machine stands: as
   // described, or keeping its resume record (`resume`: the rest of an
   // interrupted scan).

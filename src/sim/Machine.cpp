@@ -17,7 +17,9 @@ struct Machine::Faces {
 Machine::Machine() : Machine(MachineSettings{}) {}
 
 Machine::Machine(const MachineSettings& settings)
-    : core_(std::make_unique<MachineCore>(settings)), faces_(std::make_unique<Faces>(*core_)) {}
+    : core_(std::make_unique<MachineCore>(settings)),
+      faces_(std::make_unique<Faces>(*core_)),
+      faults_(settings.faults) {}
 
 Machine::~Machine() = default;
 
@@ -72,6 +74,35 @@ void Machine::setEmergencyStop(bool active) {
 }
 void Machine::setProbeAnswering(bool answering) {
   core_->setProbeAnswering(answering);
+}
+void Machine::setProbeLostAfter(int bursts) {
+  core_->setProbeLostAfter(bursts);
+}
+
+void Machine::switchFaults(const FaultSettings& f) {
+  const FaultSettings was = faults_;
+  faults_ = f;
+  if (f.powerOff != was.powerOff) setControllerPower(!f.powerOff);
+  if (f.stuckBusyAxis != was.stuckBusyAxis) {
+    if (was.stuckBusyAxis >= 0) setStuckBusy(was.stuckBusyAxis, false);
+    if (f.stuckBusyAxis >= 0) setStuckBusy(f.stuckBusyAxis, true);
+  }
+  if (f.obstacleAxis != was.obstacleAxis || f.obstaclePosition != was.obstaclePosition) {
+    if (was.obstacleAxis >= 0) clearObstacle(was.obstacleAxis);
+    if (f.obstacleAxis >= 0) setObstacle(f.obstacleAxis, f.obstaclePosition);
+  }
+  if (f.emergencyStop != was.emergencyStop) setEmergencyStop(f.emergencyStop);
+  if (f.probeSilent != was.probeSilent) setProbeAnswering(!f.probeSilent);
+  if (f.probeLostAfter != was.probeLostAfter) setProbeLostAfter(f.probeLostAfter);
+}
+
+void Machine::watchFaults(FaultLook look, double everySeconds) {
+  if (!look) return core_->setWatch({}, everySeconds);
+  core_->setWatch(
+      [this, look = std::move(look)] {
+        if (const auto f = look()) switchFaults(*f);
+      },
+      everySeconds);
 }
 
 std::string Machine::protocolMisuse() const {

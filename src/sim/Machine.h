@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,18 @@ class Machine {
   void clearObstacle(int axis);
   void setEmergencyStop(bool active);
   void setProbeAnswering(bool answering);
+  void setProbeLostAfter(int bursts);  // see FaultSettings::probeLostAfter
+  // A list of faults: those that differ from the list before it (at first,
+  // the settings' own) take effect, each as its setter above makes it. A
+  // probe loss counts its bursts from here.
+  void switchFaults(const FaultSettings& faults);
+  // Faults switched while the machine runs: `look` is asked at most once
+  // every `everySeconds` of machine time, on a port access or a probe
+  // routine, and gives a list when there is a new one.
+  using FaultLook = std::function<std::optional<FaultSettings>()>;
+  // The last list switched (at first, the settings' own).
+  const FaultSettings& faults() const { return faults_; }
+  void watchFaults(FaultLook look, double everySeconds);
 
   // Every protocol misuse seen so far, one line each; empty when none.
   std::string protocolMisuse() const;
@@ -81,6 +95,7 @@ class Machine {
   struct Faces;
   std::unique_ptr<MachineCore> core_;
   std::unique_ptr<Faces> faces_;
+  FaultSettings faults_;  // the last list switched
 };
 
 }  // namespace qv::sim

@@ -40,7 +40,8 @@ MachineCore::MachineCore(const MachineSettings& settings)
   const auto& f = settings.faults;
   power_ = !f.powerOff;
   emergencyStop_ = f.emergencyStop;
-  probeAnswering_ = !f.probeSilent;
+  probeSilent_ = f.probeSilent;
+  burstsBeforeLoss_ = f.probeLostAfter;
   if (f.stuckBusyAxis >= 0) chips_[f.stuckBusyAxis].setStuckBusy(true);
   if (f.obstacleAxis >= 0) mechanics_[f.obstacleAxis].setObstacle(f.obstaclePosition);
 }
@@ -148,8 +149,10 @@ std::uint64_t MachineCore::steadyPorts() const {
 std::int64_t MachineCore::skipIdlePasses(double maxSeconds) {
   if (!clock_.isVirtual()) return 0;
   const std::int64_t now = clock_.ticks();
-  // Rounded down: no skipped pass may reach the caller's own next deadline.
-  const std::int64_t maxTicks = clock_.toTicks(maxSeconds) - 1;
+  // Rounded down: no skipped pass may reach the caller's own next deadline,
+  // nor the fault watch's next look (a fault switched there must meet the
+  // machine as it stands then, not after the skip).
+  const std::int64_t maxTicks = std::min(clock_.toTicks(maxSeconds), nextLook_ - now) - 1;
   update();
   const std::int64_t pass = now - passEnd_;
   bool steady = !hostChanged_ && pass == passTicks_ && pass > 0 && pass < sampleTicks_ &&
@@ -206,6 +209,17 @@ void MachineCore::completeBurst() {
   const std::int64_t tick = (last + sampleTicks_ - 1) / sampleTicks_ * sampleTicks_;
   clock_.waitUntil(tick);
   update();
+}
+
+void MachineCore::setWatch(std::function<void()> look, double everySeconds) {
+  look_ = std::move(look);
+  lookTicks_ = std::max<std::int64_t>(1, clock_.toTicks(everySeconds));
+  nextLook_ = look_ ? clock_.ticks() : INT64_MAX;
+}
+
+void MachineCore::lookAt(std::int64_t now) {
+  nextLook_ = now + lookTicks_;
+  look_();
 }
 
 void MachineCore::setPower(bool on) {

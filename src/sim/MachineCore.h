@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,9 +35,9 @@ class MachineCore {
   // Called by a polling wait at the end of each pass. When the pass only read
   // statuses and switches, saw them steady, and took as long as the pass
   // before, the passes after it would read the same until the next change:
-  // the time of as many whole passes as pass before that change, and within
-  // `maxTicks`, goes by at once. Returns how many passes went by (0 in real
-  // time).
+  // the time of as many whole passes as pass before that change, within
+  // `maxSeconds` and before the fault watch's next look, goes by at once.
+  // Returns how many passes went by (0 in real time).
   std::int64_t skipIdlePasses(double maxSeconds);
   // Brings every part up to the current time.
   void update() { catchUp(clock_.ticks()); }
@@ -59,8 +61,27 @@ class MachineCore {
     emergencyStop_ = active;
   }
   void setObstacle(int axis, std::optional<double> axisInches);
-  bool probeAnswering() const { return probeAnswering_; }
-  void setProbeAnswering(bool on) { probeAnswering_ = on; }
+  bool probeAnswering() const { return !probeSilent_ && !probeLost_; }
+  void setProbeAnswering(bool on) { probeSilent_ = !on; }
+  // The probe delivers `bursts` more bursts and is lost during the next
+  // one; -1: never. Either way a probe lost before is back.
+  void setProbeLostAfter(int bursts) {
+    burstsBeforeLoss_ = bursts;
+    probeLost_ = false;
+  }
+  // A burst has started: the count towards the loss goes on.
+  void burstStarted() {
+    if (burstsBeforeLoss_ == 0) probeLost_ = true;
+    if (burstsBeforeLoss_ >= 0) --burstsBeforeLoss_;
+  }
+
+  // `look` runs at most once every `everySeconds` of machine time, from a
+  // port access or a probe routine (lookForFaults), and may switch faults.
+  void setWatch(std::function<void()> look, double everySeconds);
+  void lookForFaults() {
+    const std::int64_t now = clock_.ticks();
+    if (now >= nextLook_) lookAt(now);
+  }
 
   std::vector<std::string>& misuse() { return misuse_; }
 
@@ -68,9 +89,11 @@ class MachineCore {
   // The tick of one port access, with every part brought up to it.
   std::int64_t access() {
     const std::int64_t now = clock_.access();
+    if (now >= nextLook_) lookAt(now);
     if (now >= nextTick_) catchUp(now);
     return now;
   }
+  void lookAt(std::int64_t now);
   int read(int port, std::int64_t now);
   void write(int port, int value, std::int64_t now);
   void catchUp(std::int64_t now);
@@ -99,7 +122,13 @@ class MachineCore {
   std::uint8_t output_ = 0;
   bool power_ = true;
   bool emergencyStop_ = false;
-  bool probeAnswering_ = true;
+  bool probeSilent_ = false;
+  bool probeLost_ = false;
+  int burstsBeforeLoss_ = -1;
+  // The fault watch: none until setWatch.
+  std::function<void()> look_;
+  std::int64_t lookTicks_ = 0;
+  std::int64_t nextLook_ = INT64_MAX;
 
   // The polling passes seen by skipIdlePasses.
   bool hostChanged_ = true;          // a write or data read since the last pass

@@ -142,6 +142,24 @@ bool countsFit(const AxisSettings& a, std::initializer_list<double> positions) {
   return true;
 }
 
+// The fault lines, and whether their axes and positions fit `axes`.
+void readFaults(Reader& r, const std::array<AxisSettings, 4>& axes, FaultSettings& f) {
+  r.flag("Fault power off", f.powerOff);
+  r.integer("Fault stuck busy axis", f.stuckBusyAxis);
+  r.integer("Fault obstacle axis", f.obstacleAxis);
+  r.number("Fault obstacle at", f.obstaclePosition);
+  r.flag("Fault emergency stop", f.emergencyStop);
+  r.flag("Fault probe silent", f.probeSilent);
+  r.integer("Fault probe lost after", f.probeLostAfter);
+  if (r.ok() && (f.stuckBusyAxis < -1 || f.stuckBusyAxis > 3 || f.obstacleAxis < -1 ||
+                 f.obstacleAxis > 3))
+    r.problem("fault axes must be -1 (none) or 0 to 3");
+  if (r.ok() && f.obstacleAxis >= 0 && !countsFit(axes[f.obstacleAxis], {f.obstaclePosition}))
+    r.problem("Fault obstacle at must lie within 2147483647 counts of 0 and of the start");
+  if (r.ok() && f.probeLostAfter < -1)
+    r.problem("Fault probe lost after must be -1 (never) or a count of bursts");
+}
+
 }  // namespace
 
 std::optional<MachineSettings> MachineSettings::fromText(const std::string& text,
@@ -241,12 +259,7 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
   r.number("Surface length", s.surface.length);
   r.number("Surface low", s.surface.low);
   r.number("Surface high", s.surface.high);
-  r.flag("Fault power off", s.faults.powerOff);
-  r.integer("Fault stuck busy axis", s.faults.stuckBusyAxis);
-  r.integer("Fault obstacle axis", s.faults.obstacleAxis);
-  r.number("Fault obstacle at", s.faults.obstaclePosition);
-  r.flag("Fault emergency stop", s.faults.emergencyStop);
-  r.flag("Fault probe silent", s.faults.probeSilent);
+  readFaults(r, s.axes, s.faults);
 
   if (r.ok() && s.resetStatus != 0x84 && s.resetStatus != 0xC4)
     r.problem("Reset status must be &H84 or &HC4");
@@ -268,14 +281,18 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
     r.problem("Surface width and length must be above 0");
   if (r.ok() && s.surface.kind == SurfaceKind::Image && s.surface.image.empty())
     r.problem("Surface = image needs a \"Surface image\" file");
-  if (r.ok() && (s.faults.stuckBusyAxis < -1 || s.faults.stuckBusyAxis > 3 ||
-                 s.faults.obstacleAxis < -1 || s.faults.obstacleAxis > 3))
-    r.problem("fault axes must be -1 (none) or 0 to 3");
-  if (r.ok() && s.faults.obstacleAxis >= 0 &&
-      !countsFit(s.axes[s.faults.obstacleAxis], {s.faults.obstaclePosition}))
-    r.problem("Fault obstacle at must lie within 2147483647 counts of 0 and of the start");
   if (!r.ok()) return std::nullopt;
   return s;
+}
+
+std::optional<FaultSettings> MachineSettings::faultsFromText(const std::string& text,
+                                                             std::string& error) const {
+  error.clear();
+  FaultSettings f;
+  Reader r(text, error);
+  readFaults(r, axes, f);
+  if (!r.ok()) return std::nullopt;
+  return f;
 }
 
 std::string MachineSettings::toText() const {
@@ -336,6 +353,7 @@ std::string MachineSettings::toText() const {
   num("Fault obstacle at", faults.obstaclePosition);
   flag("Fault emergency stop", faults.emergencyStop);
   flag("Fault probe silent", faults.probeSilent);
+  num("Fault probe lost after", faults.probeLostAfter);
   return t;
 }
 

@@ -59,7 +59,8 @@ struct ProbeSettings {
   std::vector<LensSettings> lenses;
 };
 
-// Faults present from the start (the same ones can be switched at run time).
+// Faults present from the start, and switched while the machine runs
+// (Machine::switchFaults).
 struct FaultSettings {
   bool powerOff = false;   // the controller answers nothing: its ports read deadPortValue
   int stuckBusyAxis = -1;  // that chip's busy bit never clears
@@ -67,6 +68,12 @@ struct FaultSettings {
   double obstaclePosition = 0;
   bool emergencyStop = false;  // enable input reads "not enabled", drives do not move
   bool probeSilent = false;    // every probe routine fails
+  // The probe delivers that many bursts, then is lost during the next one:
+  // its start is taken, its samples never come, and every routine fails
+  // from then on. -1: never.
+  int probeLostAfter = -1;
+
+  bool operator==(const FaultSettings&) const = default;
 };
 
 struct MachineSettings {
@@ -96,6 +103,10 @@ struct MachineSettings {
   static std::optional<MachineSettings> fromText(const std::string& text,
                                                  const std::filesystem::path& folder,
                                                  std::string& error);
+  // The fault lines of a sim.cfg text alone (the rest of it is not looked
+  // at), checked against these settings' axes; missing keys are no fault.
+  // nullopt with a readable reason when a value cannot be used.
+  std::optional<FaultSettings> faultsFromText(const std::string& text, std::string& error) const;
   // The sim.cfg text of these settings (CR LF lines, with comments).
   std::string toText() const;
 };

@@ -12,24 +12,29 @@ namespace {
 constexpr std::int32_t kMaxBurst = 10'000'000;
 }  // namespace
 
-bool SimProbeLibrary::ready() const {
-  return initialised_ && core_.probeAnswering();
+bool SimProbeLibrary::answering() {
+  core_.lookForFaults();
+  return core_.probeAnswering();
+}
+
+bool SimProbeLibrary::ready() {
+  return answering() && initialised_;
 }
 
 std::int32_t SimProbeLibrary::FifoDetect() {
-  if (ethernet_ || !core_.probeAnswering()) return 0;
+  if (!answering() || ethernet_) return 0;
   return core_.settings().probe.parallelPort;
 }
 
 std::int16_t SimProbeLibrary::FifoInit(std::int32_t connection) {
-  if (!core_.probeAnswering()) return 0;
+  if (!answering()) return 0;
   const bool ok = ethernet_ ? connection == 1 : connection == core_.settings().probe.parallelPort;
   if (ok) initialised_ = true;
   return ok ? 1 : 0;
 }
 
 std::int16_t SimProbeLibrary::FifoInitEx(std::int32_t address) {
-  if (ethernet_ || !core_.probeAnswering()) return 0;
+  if (!answering() || ethernet_) return 0;
   if (address != core_.settings().probe.parallelPort) return 0;
   initialised_ = true;
   return 1;
@@ -85,6 +90,7 @@ std::int16_t SimProbeLibrary::FifoBeginReadMeasurements(std::int32_t count, std:
   core_.update();
   SimClock& clock = core_.clock();
   core_.probe().beginBurst(count, clock.ticks(), clock.toTicks(periodMicroseconds * 1e-6));
+  core_.burstStarted();
   return 1;
 }
 

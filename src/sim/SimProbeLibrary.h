@@ -9,7 +9,8 @@ class MachineCore;
 // The probe library of the simulated machine: the ethernet variant answers
 // FifoInit(1); the parallel one is found by FifoDetect and answers FifoInit
 // and FifoInitEx at its port address. Before a successful initialisation,
-// and while the probe does not answer, every routine fails.
+// and while the probe does not answer, every routine fails. Each routine
+// first lets the machine look for switched faults.
 class SimProbeLibrary final : public ProbeLibrary {
  public:
   SimProbeLibrary(MachineCore& core, bool ethernet) : core_(core), ethernet_(ethernet) {}
@@ -30,7 +31,8 @@ class SimProbeLibrary final : public ProbeLibrary {
   std::int16_t FifoTerminate() override;
 
  private:
-  bool ready() const;
+  bool answering();
+  bool ready();
 
   MachineCore& core_;
   bool ethernet_;

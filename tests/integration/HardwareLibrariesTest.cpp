@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 
@@ -71,6 +72,34 @@ TEST(HardwareLibraries, CardAndProbeShareOneMachine) {
   ASSERT_EQ(probe.FifoBeginReadMeasurements(10, 0, 0, 1000, 0, 0), 1);
   ASSERT_EQ(probe.FifoGetMeasurements(burst.data(), 10), 1);
   for (const auto& r : burst) EXPECT_EQ(r.status, 0);
+  card.closePCISERVO();
+}
+
+// The emergency stop pressed and released by editing sim.cfg while the
+// program runs: the enable input follows within the machine's look period.
+TEST(HardwareLibraries, SimCfgsFaultLinesSwitchWhileTheProgramRuns) {
+  TempFolder folder;
+  install(folder, {{"varnekpnp.dll", "varnekpnp.dll"}});
+  folder.write("sim.cfg", "Time = virtual\r\n");
+  LoadedCardLibrary card(folder.path());
+  ASSERT_TRUE(card.loaded()) << card.geterrstr();
+  ASSERT_EQ(card.setupPCISERVO(), 0) << card.geterrstr();
+  const auto clock = card.machineClock();
+  ASSERT_TRUE(clock);
+  Lm628Host host(card);
+  host.enable();
+  EXPECT_FALSE(host.notEnabled());
+  int second = 0;
+  for (const bool pressed : {true, false, true}) {
+    SCOPED_TRACE(pressed);
+    folder.write("sim.cfg", std::string("Time = virtual\r\nFault emergency stop = ") +
+                                (pressed ? "True" : "False") + "\r\n");
+    // Coarse file clocks: the change shows in the time as well.
+    fs::last_write_time(folder / "sim.cfg",
+                        fs::last_write_time(folder / "sim.cfg") + std::chrono::seconds(++second));
+    clock->pause(0.06);
+    EXPECT_EQ(host.notEnabled(), pressed);
+  }
   card.closePCISERVO();
 }
 

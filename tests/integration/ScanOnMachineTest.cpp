@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FaultSwitch.h"
 #include "ManualRedrawTimer.h"
 #include "RecordingSurface.h"
 #include "ScanRig.h"
@@ -926,6 +927,83 @@ TEST(RasterScan, ServoFaultEndsTheScan) {
       EXPECT_NEAR(rig.machine.axisInches(1) - offset, rig.state.scanhome1, 0.001);
       EXPECT_NEAR(rig.servo->motion.getposition(0), rig.state.scanhome2, 1e-9);
     }
+    EXPECT_EQ(rig.machine.protocolMisuse(), "");
+  }
+}
+
+// Faults that come while a scan runs, switched as sim.cfg's fault lines are:
+// each is told in words, the row it hit is not stored, and the rows before it
+// are those a scan without the fault stores.
+TEST(RasterScan, FaultsSwitchedDuringAScanAreToldAndKeepOnlyTheGoodRows) {
+  const std::string inputOff =
+      "\r\nThe enable input is off: the emergency stop may be pressed or the drive power is off.";
+  const std::string probeLost =
+      "The probe stopped answering during row 4: none of its measurements arrived. Check the "
+      "probe's power and cable. The scan was stopped; the rows before it are kept.";
+  struct Case {
+    const char* name;
+    int lostAfter;  // the probe's bursts from the start (-1: never lost)
+    // Switched at the first look while this holds.
+    std::function<bool(ScanRig&, double offset)> when;
+    std::function<void(sim::FaultSettings&)> change;
+    std::vector<std::string> told;
+    int rows;          // rows on disk
+    bool drivesOff;
+  };
+  const Case cases[] = {
+      {"emergency stop in the stroke of row 3", -1,
+       [](ScanRig& r, double offset) {
+         return r.servo->state.instroke && r.state.lastrow == 2 &&
+                r.machine.axisInches(1) - offset > r.state.scanhome1;
+       },
+       [](sim::FaultSettings& f) { f.emergencyStop = true; },
+       {"Position error on axis #2  (X-axis)" + inputOff, "Re-enable the controller?"}, 3,
+       true},
+      // The warm-up stroke and rows 0 to 3 measured; row 4's burst starts and
+      // its samples never come.
+      {"probe lost after row 3", 5, [](ScanRig&, double) { return false; },
+       [](sim::FaultSettings&) {}, {probeLost}, 4, false},
+      // Silent once row 3 is on disk: row 4's burst does not start.
+      {"probe silent from the return of row 3", -1,
+       [](ScanRig& r, double) { return r.flags.scanning && r.state.lastrow == 3; },
+       [](sim::FaultSettings& f) { f.probeSilent = true; }, {probeLost}, 4, false},
+  };
+  ScanRig good;
+  good.start();
+  good.zeroAll();
+  good.op.expectBox(infoBox(good), Answer::Ok);
+  good.scan();
+  const auto goodLines = fileLines(good.dataFile());
+  ASSERT_EQ(goodLines.size(), 6u + 30 * 31);
+
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::MachineSettings ms = ScanRig::virtualMachine();
+    ms.faults.probeLostAfter = c.lostAfter;
+    ScanRig rig(ms);
+    rig.start();
+    rig.zeroAll();
+    const double offset = rig.machine.axisInches(1) - rig.servo->motion.getposition(1);
+    const auto corner = whereItStands(rig);
+    switchFaultsWhen(rig.machine, [&] { return c.when(rig, offset); }, c.change);
+    rig.op.expectBox(infoBox(rig), Answer::Ok);
+    for (const auto& text : c.told)
+      rig.op.expect(text, text == "Re-enable the controller?" ? Buttons::YesNoCancel : Buttons::Ok,
+                    text == "Re-enable the controller?" ? Answer::No : Answer::Ok);
+    rig.scan();
+    rig.op.verifyDone();
+
+    EXPECT_EQ(rig.status.texts, (std::vector<std::string>{"Scanning...", "Scan Interrupted"}));
+    EXPECT_FALSE(rig.flags.havedata);
+    EXPECT_FALSE(rig.flags.scanning);
+    EXPECT_EQ(rig.state.lastrow, c.rows - 1);
+    const auto lines = fileLines(rig.dataFile());
+    ASSERT_EQ(lines.size(), 6u + static_cast<size_t>(c.rows) * 31);
+    EXPECT_TRUE(std::equal(lines.begin(), lines.end(), goodLines.begin()))
+        << "the rows kept are those of the scan without the fault";
+    EXPECT_EQ(rig.machine.outputRegister() == 0, c.drivesOff);
+    // A lost probe leaves a machine that works: back at the corner.
+    if (!c.drivesOff) expectSamePlace(whereItStands(rig), corner);
     EXPECT_EQ(rig.machine.protocolMisuse(), "");
   }
 }

@@ -1,23 +1,27 @@
 // The one simulated machine of a process, shared by the card library and the
 // probe library: both link with this shared object, so a program that loads
 // varnekpnp.dll and fifo.dll drives a single machine. The machine reads
-// sim.cfg from the folder of the library that needs it first.
+// sim.cfg from the folder of the library that needs it first, and its fault
+// lines again whenever the file changes while the program runs.
 
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 #include "config/SettingsFile.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "sim/FaultFile.h"
 #include "sim/Machine.h"
 #include "sim/exports/LibraryAbi.h"
 
 namespace {
+
+// How often, in machine time, sim.cfg is looked at for switched faults: a
+// look costs one stat of the file (a read only when it changed).
+constexpr double kFaultLookSeconds = 0.05;
 
 struct Process {
   std::unique_ptr<qv::sim::Machine> machine;
@@ -41,18 +45,19 @@ qv::sim::Machine* obtain(const char* folder) {
   if (p.machine) return p.machine.get();
   namespace fs = std::filesystem;
   const fs::path dir = folder ? fs::path(folder) : fs::path(".");
-  const fs::path file = qv::findFileAnyCase(dir, qv::sim::kSimCfg);
+  fs::path file = qv::findFileAnyCase(dir, qv::sim::kSimCfg);
   std::string text;
   std::error_code ec;
   if (!fs::exists(file, ec)) {
+    file = dir / qv::sim::kSimCfg;
     // First run in this folder: write the defaults for the user to edit. A
     // folder that cannot be written still gets a machine with the defaults.
     text = qv::sim::MachineSettings().toText();
     std::string ignored;
-    qv::replaceFile(dir / qv::sim::kSimCfg, text, ignored);
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    qv::replaceFile(file, text, ignored);
+  } else if (std::string why; qv::readSettingsText(file, text, why) == qv::FileRead::Refused) {
+    p.error = "sim.cfg " + why;
+    return nullptr;
   }
   const auto settings = qv::sim::MachineSettings::fromText(text, dir, p.error);
   if (!settings) return nullptr;
@@ -63,6 +68,9 @@ qv::sim::Machine* obtain(const char* folder) {
     return nullptr;
   }
   p.error.clear();
+  p.machine->watchFaults(
+      [faults = std::make_shared<qv::sim::FaultFile>(file, *settings)] { return faults->changed(); },
+      kFaultLookSeconds);
   // Real time for the desktop program unless the host asked for virtual time.
   if (settings->time == qv::sim::TimeMode::Auto) p.machine->setVirtualTime(p.wantVirtual);
   return p.machine.get();

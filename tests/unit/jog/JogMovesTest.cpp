@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "FaultSwitch.h"
 #include "JogFixture.h"
 
 namespace qv::test {
@@ -172,6 +173,69 @@ TEST_F(JogMovesTest, TheJogBaseFollowsTheMachineAfterHoming) {
   EXPECT_NEAR(jog->work(1), homeX, 1e-6) << "X stays where homing left it";
   EXPECT_NEAR(jog->work(0), -0.1, 1e-6);
   EXPECT_NEAR(jog->work(2), 0, 1e-6);
+}
+
+// The emergency stop pressed while the machine moves (switched as sim.cfg's
+// fault line is): the fault is told with its cause, the drives go off and
+// the slide stays where it stopped.
+TEST_F(JogMovesTest, AnEmergencyStopDuringAMoveIsToldWithItsCause) {
+  const std::string inputOff =
+      "\r\nThe enable input is off: the emergency stop may be pressed or the drive power is off.";
+  const std::string reenable = "Re-enable the controller?";
+  struct Case {
+    const char* name;
+    bool continuous;
+    // Pressed at the first look while this holds (start: X where it began).
+    std::function<bool(double start)> when;
+    std::function<void()> move;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"continuous jog", true,
+       [this](double start) { return jog->rig.machine.axisInches(1) > start + 0.3; },
+       [this] {
+         jog->after(2, [this] { controller->keys().keyUp(false); });
+         controller->keys().keyDown(Key::Right);
+       },
+       {"Position error on axis #2  (X-axis)" + inputOff, reenable}},
+      {"step", false,
+       [this](double start) { return jog->rig.machine.axisInches(1) > start + 0.03; },
+       [this] { controller->moves().press(3); },
+       {"The X axis did not reach its target: it stands at 0.0382 in, 0.1000 in was commanded." +
+            inputOff,
+        reenable}},
+      {"Home ALL, in X's search for its switch", false,
+       [this](double start) {
+         return jog->rig.axes.homed[2] && jog->rig.machine.axisInches(1) < start - 0.3;
+       },
+       [this] {
+         view.choices = {JogMenuItem::HomeAll};
+         controller->commands().click(JogPanel::kHome);
+       },
+       {"Position error on axis #2  (X-axis)" + inputOff, reenable,
+        "Error: Axis 2, status 164 during homeswitch approach."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    view = FakeView{};
+    open();
+    controller->keys().setContinuous(c.continuous);
+    auto& machine = jog->rig.machine;
+    const double start = machine.axisInches(1);
+    switchFaultsWhen(machine, [&] { return c.when(start); },
+                     [](sim::FaultSettings& f) { f.emergencyStop = true; });
+    for (const auto& text : c.told)
+      jog->rig.op.expect(text, text == reenable ? Buttons::YesNoCancel : Buttons::Ok,
+                         text == reenable ? Answer::No : Answer::Ok);
+    c.move();
+    jog->rig.op.verifyDone();
+    EXPECT_TRUE(machine.faults().emergencyStop);
+    EXPECT_EQ(machine.outputRegister(), 0) << "drives and outputs off";
+    const double stopped = machine.axisInches(1);
+    machine.pause(0.5);
+    EXPECT_EQ(machine.axisInches(1), stopped) << "nothing moves";
+    EXPECT_DOUBLE_EQ(jog->rig.axes.workpos[1], jog->work(1)) << "the next jog starts from here";
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "ServoRig.h"
 
 namespace qv::test {
@@ -45,6 +47,42 @@ TEST(Faults, ServofaultSwitchesTheDrivesOffBeforeItSaysWhichAxisFailed) {
     EXPECT_EQ(writesAtFirstMessage, ">14:02 >14:00") << c.report;
     EXPECT_TRUE(servo.state.abortflag);
     EXPECT_FALSE(servo.state.drivesenabled) << "declined: nothing may move";
+  }
+}
+
+// The enable input is read while the enable line is still on: read after it
+// (the drives off), it would say "not enabled" after every fault.
+TEST(Faults, AFaultSeenWhileTheEnableInputIsOffNamesItAsTheCause) {
+  const std::string cause =
+      "\r\nThe enable input is off: the emergency stop may be pressed or the drive power is off.";
+  const std::string missed =
+      "The X axis did not reach its target: it stands at 0.0500 in, 0.1000 in was commanded.";
+  struct Case {
+    const char* name;
+    bool inputOff;
+    std::function<void(Faults&)> fault;
+    std::string report;
+  };
+  const Case cases[] = {
+      {"servo fault, input on", false, [](Faults& f) { f.servofault(1, 0xA0); },
+       "Position error on axis #2  (X-axis)"},
+      {"servo fault, input off", true, [](Faults& f) { f.servofault(1, 0xA0); },
+       "Position error on axis #2  (X-axis)" + cause},
+      {"other status, input off", true, [](Faults& f) { f.servofault(0, 0x82); },
+       "Error 130 on axis #1  (Y-axis)" + cause},
+      {"missed position, input on", false, [&](Faults& f) { f.missedposition(missed); }, missed},
+      {"missed position, input off", true, [&](Faults& f) { f.missedposition(missed); },
+       missed + cause},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ServoRig rig;
+    rig.card.steady(14, c.inputOff ? 1 : 0);
+    rig.servo.state.outlatch = 0x06;
+    rig.op.expect(c.report).expect(kReenable, Buttons::YesNoCancel, Answer::No);
+    c.fault(rig.servo.faults);
+    rig.op.verifyDone();
+    EXPECT_EQ(rig.card.trace().rfind("<14 >14:02 >14:00", 0), 0u) << rig.card.trace();
   }
 }
 

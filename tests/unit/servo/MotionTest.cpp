@@ -198,8 +198,9 @@ TEST(Motion, AFaultSeenByTheWaitGoesToTheFaultHandlerAndEndsTheWait) {
       .expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
   rig.servo.state.outlatch = 0x06;
   EXPECT_EQ(rig.servo.motion.waitmotion(0), 1);
-  // Drives and outputs off; No sets abortflag, so axis 2 is not looked at.
-  EXPECT_EQ(rig.card.trace(), join({status(0), status(1), ">14:02 >14:00", status(0)}));
+  // The enable input read for the cause, drives and outputs off; No sets
+  // abortflag, so axis 2 is not looked at.
+  EXPECT_EQ(rig.card.trace(), join({status(0), status(1), "<14 >14:02 >14:00", status(0)}));
   EXPECT_TRUE(rig.servo.state.abortflag);
 }
 
@@ -231,7 +232,8 @@ TEST(Motion, ATripBetweenTheFaultChecksAndTheOwnReadIsNotTakenForTheEnd) {
   rig.op.expect("Position error on axis #1  (Y-axis)")
       .expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
   EXPECT_EQ(rig.servo.motion.waitmotion(0), 1);
-  EXPECT_EQ(rig.card.trace(), join({status(0), status(1), status(2), status(0), ">14:00 >14:00"}));
+  EXPECT_EQ(rig.card.trace(),
+            join({status(0), status(1), status(2), status(0), "<14 >14:00 >14:00"}));
 }
 
 TEST(Motion, WithAbortflagSetTheWaitLooksOnlyForItsOwnAxis) {

@@ -158,5 +158,31 @@ TEST(ScanZero, WithTheDrivesOffNothingIsHomedOrMoved) {
   }
 }
 
+// The corner moves check arrival as a jog does: a slide held short of where
+// the machine stood (by an obstacle put there, through sim.cfg, once homing
+// is done; by less than the chip's error limit, so its move ends as usual)
+// is named with both positions and nothing is zeroed there.
+TEST(ScanZero, TheMoveBackToWhereTheMachineStoodChecksArrival) {
+  MachineFolder folder;
+  Program p(folder);
+  bool written = false;
+  p.events.hooks.push_back([&] {
+    if (written || !p.session.axes.homed[0]) return;
+    written = true;
+    folder.write("sim.cfg", "Fault obstacle axis = 0\r\nFault obstacle at = -0.05\r\n");
+  });
+  p.op.expect(
+      "The Y axis did not reach where it stood before homing: it stands at 1.8500 in, 1.9000 in "
+      "was commanded.");
+  p.op.expect("Re-enable the controller?", Buttons::YesNoCancel, Answer::No);
+  p.op.expect("The machine could not return to where it stood before homing; no scan was made.");
+  EXPECT_FALSE(ScanZero(p.session).homeAndZeroHere());
+  p.op.verifyDone();
+  EXPECT_TRUE(written);
+  for (int n = 0; n < 3; ++n) EXPECT_FALSE(p.session.axes.zeroed[n]) << n;
+  EXPECT_FALSE(p.session.zero.zaxiszeroed);
+  EXPECT_FALSE(std::filesystem::exists(folder / "recovery.dat"));
+}
+
 }  // namespace
 }  // namespace qv

@@ -73,6 +73,8 @@ TEST(MachineSettings, BrokenValuesAreRefusedWithTheReason) {
       {"Axis 1 min = -200000", "axis 1"},
       {"Axis 2 home = 1e6", "axis 2"},
       {"Fault obstacle axis = 0\r\nFault obstacle at = 1e9", "Fault obstacle at"},
+      {"Fault probe lost after = -2", "Fault probe lost after"},
+      {"Fault probe lost after = soon", "Fault probe lost after"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -80,6 +82,12 @@ TEST(MachineSettings, BrokenValuesAreRefusedWithTheReason) {
     EXPECT_FALSE(MachineSettings::fromText(std::string(c.line) + "\r\n", "/app", error));
     EXPECT_NE(error.find(c.named), std::string::npos) << error;
     EXPECT_EQ(error.rfind("sim.cfg: ", 0), 0u) << error;
+    // A broken fault line is refused the same way when the faults alone are read.
+    if (std::string(c.line).rfind("Fault", 0) == 0) {
+      std::string again;
+      EXPECT_FALSE(MachineSettings().faultsFromText(std::string(c.line) + "\r\n", again));
+      EXPECT_EQ(again, error);
+    }
   }
 }
 
