@@ -10,6 +10,8 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 demo=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-demo-XXXXXX")
 cp -r build/app/. "$demo/"
+# The program loads its libraries only from a folder no one else may write.
+chmod -R go-w "$demo"
 rm -f "$demo/scan.cfg" "$demo/control.cfg" "$demo/CONTROL.CFG" "$demo/sim.cfg" \
   "$demo/recovery.dat" "$demo/jog.pos"
 echo "Application folder: $demo"

@@ -11,21 +11,19 @@
 
 namespace qv {
 
-void applyMotorScales(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes) {
-  const std::string scan = scanCfgPath(appFolder);
-  const char* keys[] = {"M1 Scale", "M2 Scale", "M3 Scale", "M4 Scale"};
-  for (int n = 0; n < kAxisCount; ++n) setscale(axes, n, val(readsetting(scan, keys[n], false, &op)));
-}
 
 void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes,
                          ControlSettings& control) {
   std::error_code ec;
   if (!std::filesystem::exists(findFileAnyCase(appFolder, kScanCfg), ec))
     makescancfg(appFolder, op);
-  applyMotorScales(appFolder, op, axes);
-
   const std::string scan = scanCfgPath(appFolder);
-  const double address = val("&h" + readsetting(scan, "Controller Address", false, &op));
+  const SettingsFile scanFile(scan, &op);
+  const char* scaleKeys[] = {"M1 Scale", "M2 Scale", "M3 Scale", "M4 Scale"};
+  for (int n = 0; n < kAxisCount; ++n)
+    setscale(axes, n, val(scanFile.readsetting(scaleKeys[n], false)));
+
+  const double address = val("&h" + scanFile.readsetting("Controller Address", false));
   if (address >= -32768 && address <= 32767) {
     control.controllerAddress = static_cast<std::int16_t>(address);
   } else {
@@ -38,19 +36,20 @@ void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, A
   const std::string controlPath = controlCfgPath(appFolder);
   if (!std::filesystem::exists(findFileAnyCase(appFolder, kControlCfg), ec))
     makecontrolcfg(appFolder, op);
+  const SettingsFile controlFile(controlPath, &op);
 
   control.jogDefaultStepSize =
-      static_cast<float>(val(readsetting(controlPath, "JOG DEFAULT STEP SIZE", false, &op)));
-  std::string continuous = readsetting(controlPath, "JOG CONTINUOUS DEFAULT", false, &op);
+      static_cast<float>(val(controlFile.readsetting("JOG DEFAULT STEP SIZE", false)));
+  std::string continuous = controlFile.readsetting("JOG CONTINUOUS DEFAULT", false);
   control.jogContinuousDefault = continuous.find_first_of("yY") != std::string::npos;
-  control.maxSpeed = val(readsetting(controlPath, "MAX SPEED", false, &op));
-  control.minSpeed = val(readsetting(controlPath, "MIN SPEED", false, &op));
+  control.maxSpeed = val(controlFile.readsetting("MAX SPEED", false));
+  control.minSpeed = val(controlFile.readsetting("MIN SPEED", false));
   if (!(control.jogDefaultStepSize > 0)) control.jogDefaultStepSize = 0.1f;
 
   ScanOptions& options = control.scanOptions;
-  options.truePositions = switchedOn(readsetting(controlPath, "TRUE SAMPLE POSITIONS", true, &op));
-  options.serpentine = switchedOn(readsetting(controlPath, "SERPENTINE SCAN", true, &op));
-  const double latency = val(readsetting(controlPath, "PROBE LATENCY MS", true, &op));
+  options.truePositions = switchedOn(controlFile.readsetting("TRUE SAMPLE POSITIONS", true));
+  options.serpentine = switchedOn(controlFile.readsetting("SERPENTINE SCAN", true));
+  const double latency = val(controlFile.readsetting("PROBE LATENCY MS", true));
   // A lag is never negative nor as long as a second.
   if (latency >= 0 && latency < 1000)
     options.latencyMs = latency;
@@ -58,7 +57,7 @@ void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, A
     reportConfigProblem(&op, controlPath, "PROBE LATENCY MS");
 
   const char* gainKeys[] = {"M0 GAINS", "M1 GAINS", "M2 GAINS", "M3 GAINS"};
-  for (int n = 0; n < kAxisCount; ++n) axes.gains[n] = readsetting(controlPath, gainKeys[n], false, &op);
+  for (int n = 0; n < kAxisCount; ++n) axes.gains[n] = controlFile.readsetting(gainKeys[n], false);
 }
 
 bool switchedOn(const std::string& text) {

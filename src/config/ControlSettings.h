@@ -26,7 +26,4 @@ struct ControlSettings {
 void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes,
                          ControlSettings& control);
 
-// Applies "M1 Scale" ... "M4 Scale" of scan.cfg to the axis table.
-void applyMotorScales(const std::filesystem::path& appFolder, Operator& op, AxisTable& axes);
-
 }  // namespace qv

@@ -99,7 +99,8 @@ void fillScanSettings(const std::function<std::string(const char*, bool)>& read,
 std::string loadscansettings(const std::filesystem::path& appFolder, Operator& op,
                              ScanSettings& s) {
   const std::string path = scanCfgPath(appFolder);
-  fillScanSettings([&](const char* key, bool quiet) { return readsetting(path, key, quiet, &op); },
+  const SettingsFile file(path, &op);
+  fillScanSettings([&](const char* key, bool quiet) { return file.readsetting(key, quiet); },
                    [&](const char* key) { reportConfigProblem(&op, path, key); }, s);
   return mainCaption(s.scanport);
 }

@@ -78,9 +78,8 @@ std::string ScanSettingsEditor::path() const {
 
 void ScanSettingsEditor::load() {
   lensloading_ = true;
-  const std::string file = path();
-  for (int i = 0; i < kSettingsBoxCount; ++i)
-    text_[i] = readsetting(file, keyOf(i), i >= 23, &c_.op);
+  const SettingsFile file(path(), &c_.op);
+  for (int i = 0; i < kSettingsBoxCount; ++i) text_[i] = file.readsetting(keyOf(i), i >= 23);
 
   std::string& power = text_[kPowerBox];
   const size_t dot = power.find('.');
@@ -93,17 +92,17 @@ void ScanSettingsEditor::load() {
   const NewScanFlags& jog = c_.newScan;
   if (jog.finepowerlevel != 0) finepower_ = std::to_string(jog.finepowerlevel);
 
-  const std::string both = readsetting(file, kBothDirectionsKey, true, &c_.op);
+  const std::string both = file.readsetting(kBothDirectionsKey, true);
   bothDirections_ = !(both.empty() || both == " False");
-  lensText_ = readsetting(file, kLensKey, false, &c_.op);
+  lensText_ = file.readsetting(kLensKey, false);
   if (scanning()) lensData_ = {"", "(N/A during scan)", ""};
 
   if (jog.jogpower > 0) power = shortestNumber(jog.jogpower);
   if (jog.finepowerlevel > 0) finepower_ = std::to_string(jog.finepowerlevel);
 
   // Not shown, but written back as they were.
-  controllerAddress_ = readsetting(file, "Controller Address", true, &c_.op);
-  const std::string lens = readsetting(file, "Lens Number", true, &c_.op);
+  controllerAddress_ = file.readsetting("Controller Address", true);
+  const std::string lens = file.readsetting("Lens Number", true);
   loadedLens_ = lens.empty() ? 1 : std::clamp<int>(int16Setting(lens), 0, 255);
   lensChanged_ = false;
   checksettings();

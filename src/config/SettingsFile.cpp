@@ -1,9 +1,9 @@
 #include "config/SettingsFile.h"
 
-#include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "platform/Operator.h"
+#include "platform/RegularFile.h"
 #include "text/Blanks.h"
 #include "text/Lowercase.h"
 
@@ -12,50 +12,61 @@ namespace qv {
 namespace {
 
 // Checks one line; true (with the value) when its key is the wanted one.
-bool matchLine(std::string line, const std::string& wantedLower, std::string& value) {
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  if (trimBlanks(line).empty()) return false;
+bool matchLine(std::string_view line, const std::string& wantedLower, std::string& value) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  if (trimBlanks(std::string(line)).empty()) return false;
   const size_t eq = line.find('=');
   // A line without "=" has no key; it is skipped like a blank one.
   if (eq == std::string::npos) return false;
-  if (trimBlanks(lowercase(line.substr(0, eq))) != wantedLower) return false;
+  if (trimBlanks(lowercase(std::string(line.substr(0, eq)))) != wantedLower) return false;
   value = line.substr(eq + 1);
   return true;
-}
-
-// The value of the first line of `in` whose key is `key`.
-bool findIn(std::istream& in, const std::string& key, std::string& value) {
-  const std::string wanted = lowercase(key);
-  std::string line;
-  while (std::getline(in, line))
-    if (matchLine(line, wanted, value)) return true;
-  return false;
 }
 
 }  // namespace
 
 bool findsetting(const std::string& contents, const std::string& key, std::string& value) {
-  std::istringstream in(contents);
-  return findIn(in, key, value);
+  const std::string wanted = lowercase(key);
+  const std::string_view text(contents);
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    if (matchLine(text.substr(at, end - at), wanted, value)) return true;
+    at = end + 1;
+  }
+  return false;
 }
 
 void reportConfigProblem(Operator* op, const std::string& path, const std::string& key) {
   if (op) op->tell("Config problem: " + path + " " + key);
 }
 
+FileRead readSettingsText(const std::filesystem::path& file, std::string& text, std::string& why) {
+  const FileRead result = readRegularFile(file, kSettingsLineLimit, text, why);
+  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  return result;
+}
+
+SettingsFile::SettingsFile(const std::string& path, Operator* op) : path_(path), op_(op) {
+  const std::filesystem::path asked(path);
+  std::string why;
+  if (readSettingsText(findFileAnyCase(asked.parent_path(), asked.filename().string()), text_,
+                       why) == FileRead::Refused) {
+    refused_ = true;
+    reportConfigProblem(op_, path_, why);
+  }
+}
+
+std::string SettingsFile::readsetting(const std::string& key, bool quiet) const {
+  std::string value;
+  if (findsetting(text_, key, value)) return value;
+  if (!quiet && !refused_) reportConfigProblem(op_, path_, key);
+  return {};
+}
+
 std::string readsetting(const std::string& path, const std::string& key, bool quiet,
                         Operator* op) {
-  std::string value;
-  bool found = false;
-  {
-    const std::filesystem::path asked(path);
-    std::ifstream in(findFileAnyCase(asked.parent_path(), asked.filename().string()),
-                     std::ios::binary);
-    found = findIn(in, key, value);
-  }
-  if (found) return value;
-  if (!quiet) reportConfigProblem(op, path, key);
-  return {};
+  return SettingsFile(path, op).readsetting(key, quiet);
 }
 
 std::filesystem::path findFileAnyCase(const std::filesystem::path& folder,
@@ -65,8 +76,9 @@ std::filesystem::path findFileAnyCase(const std::filesystem::path& folder,
   if (std::filesystem::exists(exact, ec)) return exact;
   const std::string wanted = lowercase(name);
   for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    if (lowercase(entry.path().filename().string()) == wanted && entry.is_regular_file(ec))
-      return entry.path();
+    // Whatever stands under the name, so that a folder or a device in a
+    // file's place is refused for what it is rather than taken for no file.
+    if (lowercase(entry.path().filename().string()) == wanted) return entry.path();
   }
   return exact;
 }

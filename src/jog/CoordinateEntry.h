@@ -11,6 +11,13 @@ struct JogContext;
 // there, a cancel puts back what the boxes showed before.
 class CoordinateEntry {
  public:
+  // What the frame, Goto and OK say during the entry. OK cancels the entry
+  // only, so it does not read "Cancel" like the Cancel button beside it,
+  // which also cancels New Scan.
+  static constexpr const char* kFrameCaption = "Enter coordinates";
+  static constexpr const char* kGoCaption = "G&O";
+  static constexpr const char* kCancelCaption = "Cancel entry";
+
   CoordinateEntry(const JogContext& context, JogPanel& panel, JogMoves& moves);
 
   // Runs the entry until GO, a cancel or the dialog closing, then the move.

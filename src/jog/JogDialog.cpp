@@ -133,9 +133,10 @@ void JogDialog::build() {
   reading_ = label("???", kBarLeft + kBarWidth + 60, kBarTop, 600, 240);
   reading_->setObjectName("Label8");
   reading_->setAutoFillBackground(true);
-  lensMin_ = label("", kBarLeft, 180, 900, 240);
+  // Wide enough for both units: "1.575 in (40 mm)".
+  lensMin_ = label("", kBarLeft, 180, 1950, 240);
   lensMin_->setObjectName("Label6");
-  lensMax_ = label("", kBarLeft, 3330, 900, 240);
+  lensMax_ = label("", kBarLeft, 3330, 1950, 240);
   lensMax_->setObjectName("Label5");
 
   // Position boxes.
@@ -149,6 +150,11 @@ void JogDialog::build() {
     auto* lb = new QLabel(letters[i], frame_);
     place(lb, 300, row, 285, 285);
     position_[i] = box(frame_, names[i], 600, row, 1215, 285);
+    // X, Y and Z count in inches; A in whatever its scale counts.
+    if (i < 3) {
+      auto* unit = new QLabel(JogReadouts::kUnit, frame_);
+      place(unit, 1845, row, 195, 285);
+    }
   }
 
   // Speed and step size.
@@ -303,9 +309,9 @@ void JogDialog::stateChanged() {
     command1_[i]->setEnabled(panel.commandEnabled(i));
   exit_->setEnabled(panel.exitEnabled());
   const bool entry = panel.inEntry();
-  command1_[JogPanel::kGoto]->setText(entry ? "G&O" : "&Goto");
-  exit_->setText(entry ? "Cancel" : "OK");
-  frame_->setTitle(entry ? "Enter coordinates" : "Position");
+  command1_[JogPanel::kGoto]->setText(entry ? CoordinateEntry::kGoCaption : "&Goto");
+  exit_->setText(entry ? CoordinateEntry::kCancelCaption : "OK");
+  frame_->setTitle(entry ? CoordinateEntry::kFrameCaption : "Position");
   QPalette fp = palette();
   if (panel.frameWhite()) fp.setColor(QPalette::WindowText, Qt::white);
   frame_->setPalette(fp);
@@ -352,7 +358,7 @@ void JogDialog::showPositions() {
 
 void JogDialog::showProbe() {
   const ProbeDisplay d = controller_.readouts().probeDisplay();
-  reading_->setText(QString::fromStdString(d.readout.text));
+  reading_->setText(QString::fromStdString(d.label));
   QPalette p = reading_->palette();
   p.setColor(QPalette::Window,
              d.readout.valid ? palette().color(QPalette::Button) : QColor(255, 0, 0));

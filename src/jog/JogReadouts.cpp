@@ -15,6 +15,11 @@ namespace qv {
 
 namespace {
 constexpr float kMmPerInch = 25.4f;
+
+std::string lensEnd(float mm) {
+  return formatNumber(mm / kMmPerInch, patterns::kFixed3) + " " + JogReadouts::kUnit + " (" +
+         shortestNumber(mm) + " mm)";
+}
 }  // namespace
 
 JogReadouts::JogReadouts(const JogContext& context) : c_(context) {}
@@ -45,6 +50,7 @@ ProbeDisplay JogReadouts::probeDisplay() {
   const float hi = c_.probe.lensmax;
   ProbeDisplay d;
   d.readout = probeReadout(ok, r, lo, hi);
+  d.label = d.readout.valid ? d.readout.text + " " + kUnit : d.readout.text;
   const double marker = (d.readout.distance - lo) / static_cast<double>(hi - lo);
   if (std::isfinite(marker)) d.marker = marker;
   d.quality =
@@ -56,11 +62,11 @@ ProbeDisplay JogReadouts::probeDisplay() {
 }
 
 std::string JogReadouts::lensMinText() const {
-  return formatNumber(c_.probe.lensmin / kMmPerInch, patterns::kFixed3);
+  return lensEnd(c_.probe.lensmin);
 }
 
 std::string JogReadouts::lensMaxText() const {
-  return formatNumber(c_.probe.lensmax / kMmPerInch, patterns::kFixed3);
+  return lensEnd(c_.probe.lensmax);
 }
 
 }  // namespace qv

@@ -13,6 +13,8 @@ struct JogContext;
 // What one tick of the probe readout shows.
 struct ProbeDisplay {
   ProbeReadout readout;
+  // The reading label's text: the readout's, with its unit when it is a distance.
+  std::string label;
   // Where the marker stands on the bar: 0 at the top (lens minimum), 1 at the
   // bottom (lens maximum); nothing when it cannot be computed (the marker
   // stays where it was).
@@ -31,6 +33,8 @@ class JogReadouts {
   static constexpr int kPositionTickMs = 100;
   static constexpr int kProbeTickMs = 50;
   static constexpr const char* kZeroWarning = "You must Zero the Z axis";
+  // The unit of the positions and of the probe's distance.
+  static constexpr const char* kUnit = "in";
 
   explicit JogReadouts(const JogContext& context);
 
@@ -43,7 +47,8 @@ class JogReadouts {
   ProbeDisplay probeDisplay();
   // The reading the last tick showed: what Zero Z takes as the reference.
   const ProbeReadout& lastReadout() const { return lastReadout_; }
-  // The lens range in inches, "0.000", for the labels above and below the bar.
+  // The ends of the lens range for the labels above and below the bar: in
+  // inches, "0.000", then the lens's own millimetres, "1.575 in (40 mm)".
   std::string lensMinText() const;
   std::string lensMaxText() const;
 

@@ -2,8 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "config/SettingsFile.h"
 
@@ -58,14 +56,18 @@ std::string idText(std::uint16_t vendor, std::uint16_t device) {
 
 std::optional<CardConfig> CardConfig::load(const std::filesystem::path& folder,
                                            std::string& error) {
-  const auto file = findFileAnyCase(folder, kFileName);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = "no card.cfg in " + folder.string() +
-            ": run quorvane-cli card to list the PCI cards with I/O ports";
-    return std::nullopt;
+  std::string text, why;
+  switch (readSettingsText(findFileAnyCase(folder, kFileName), text, why)) {
+    case FileRead::Missing:
+      error = "no card.cfg in " + folder.string() +
+              ": run quorvane-cli card to list the PCI cards with I/O ports";
+      return std::nullopt;
+    case FileRead::Refused:
+      error = std::string(kFileName) + " " + why;
+      return std::nullopt;
+    case FileRead::Read:
+      break;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return fromText(text, error);
 }
 

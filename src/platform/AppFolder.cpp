@@ -57,11 +57,16 @@ fs::path userAppFolder() {
 
 bool prepareAppFolder(const fs::path& folder, const fs::path& libraryFolder, std::string& error) {
   std::error_code ec;
-  fs::create_directories(folder, ec);
+  const bool made = fs::create_directories(folder, ec);
   if (ec) {
     error = "cannot make the application folder " + folder.string() + ": " + ec.message();
     return false;
   }
+  // Libraries are loaded only from a folder no one else may write, whatever
+  // the umask it was made under; a folder that was there is left as it is.
+  if (made)
+    fs::permissions(folder, fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove, ec);
   // Links, not copies: an update of the package reaches the user's folder.
   for (const auto& entry : fs::directory_iterator(libraryFolder, ec)) {
     if (!entry.is_regular_file()) continue;

@@ -34,6 +34,12 @@ std::unique_ptr<FileLock> FileLock::take(const std::filesystem::path& file) {
   return std::unique_ptr<FileLock>(new FileLock(fd));
 }
 
+std::string FileLock::heldText(const std::string& file) {
+  return file +
+         " is being written by another scan; wait until it ends or choose another file. No scan "
+         "was made.";
+}
+
 FileLock::~FileLock() {
   ::close(fd_);
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace qv {
 
@@ -14,6 +15,8 @@ class FileLock {
  public:
   // The lock on `file`, or nothing when another program holds it.
   static std::unique_ptr<FileLock> take(const std::filesystem::path& file);
+  // What a scan refused for want of the lock on `file` says.
+  static std::string heldText(const std::string& file);
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;

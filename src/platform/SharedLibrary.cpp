@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/LibraryTrust.h"
+
 namespace qv {
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& file,
@@ -9,6 +11,10 @@ std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& 
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     error = file.string() + ": file not found";
+    return nullptr;
+  }
+  if (auto why = untrustedLibrary(file)) {
+    error = *why;
     return nullptr;
   }
   // Absolute path, so that dlopen never searches elsewhere.

@@ -10,7 +10,8 @@ namespace qv {
 // A shared object loaded at run time (the card and probe libraries).
 class SharedLibrary {
  public:
-  // nullptr on failure, with a readable reason in `error`.
+  // nullptr on failure, with a readable reason in `error`; a library that
+  // someone other than the user could have changed is not loaded at all.
   static std::unique_ptr<SharedLibrary> open(const std::filesystem::path& file,
                                              std::string& error);
   ~SharedLibrary();

@@ -13,7 +13,7 @@ namespace {
 
 constexpr float kLowestScanHz = 1;
 
-std::string refused(const char* setting, const char* rule) {
+std::string refused(const char* setting, const std::string& rule) {
   return std::string("The scan cannot start: the setting \"") + setting + "\" must " + rule + ".";
 }
 
@@ -36,8 +36,31 @@ std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& 
   // Below a sample a second the strokes crawl: the chip's speed rounds to
   // nothing and the scan would end in a servo fault hours later.
   if (!(s.scanHzMax >= kLowestScanHz)) return refused("Scan hz(max)", "be at least 1");
-  if (area.xSize < 0) return refused("X Size", "not be negative");
-  if (area.ySize < 0) return refused("Y Size", "not be negative");
+  // A size below one step has no column or no row to measure (an empty or
+  // unreadable value reads as 0).
+  const struct {
+    const char* size;
+    const char* step;
+    float value, resolution;
+  } sizes[] = {{"X Size", "X Resolution", area.xSize, area.xResolution},
+               {"Y Size", "Y Resolution", area.ySize, area.yResolution}};
+  for (const auto& z : sizes) {
+    if (z.value < 0) return refused(z.size, "not be negative");
+    if (!(z.value >= z.resolution))
+      return refused(z.size, std::string("be at least one \"") + z.step +
+                                 "\" step, or there is nothing to scan");
+  }
+  // A scan axis without a motor would measure every column at one spot.
+  const struct {
+    const char* key;
+    std::int16_t motor;
+  } axes[] = {{"Scan Axis 1", s.scanaxis1}, {"Scan Axis 2", s.scanaxis2}};
+  for (const auto& a : axes) {
+    const std::string scale = "M" + std::to_string(a.motor + 1) + " Scale";
+    if (s.motorScale(a.motor) == 0)
+      return "The scan cannot start: the setting \"" + scale + "\" is 0 (no motor), but \"" +
+             a.key + "\" moves that motor, so the scan would measure one spot.";
+  }
   return std::nullopt;
 }
 

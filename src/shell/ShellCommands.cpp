@@ -1,7 +1,9 @@
 #include "shell/ShellCommands.h"
 
 #include "data/GridExport.h"
+#include "data/GridSummary.h"
 #include "data/ScanFileReader.h"
+#include "platform/FileLock.h"
 #include "platform/Operator.h"
 #include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
@@ -92,6 +94,10 @@ void ShellCommands::newscan() {
   if (!chosen) return;
   s_.newscan.newscancancel = false;
   if (chosen->empty()) return;
+  // One writer per data file: refused before the jog dialog, held until the
+  // scan has ended.
+  const std::unique_ptr<FileLock> lock = lockdatafile(*chosen);
+  if (!lock) return;
   s_.dataFileName = *chosen;
 
   s_.newscan.jogpower = -1;
@@ -103,11 +109,23 @@ void ShellCommands::newscan() {
   if (s_.newscan.newscancancel)
     s_.dataFileName = remembered;
   else
-    rescan();
+    rescanlocked();
   s_.newscan.newscanjog = false;
 }
 
 void ShellCommands::rescan() {
+  if (!fileentries().rescan) return;
+  const std::unique_ptr<FileLock> lock = lockdatafile(s_.dataFileName);
+  if (lock) rescanlocked();
+}
+
+std::unique_ptr<FileLock> ShellCommands::lockdatafile(const std::string& file) {
+  std::unique_ptr<FileLock> lock = FileLock::take(file);
+  if (!lock) s_.op.message({FileLock::heldText(file), Buttons::Ok, Icon::Exclamation, 0, {}});
+  return lock;
+}
+
+void ShellCommands::rescanlocked() {
   if (!fileentries().rescan) return;
   if (!machineusable(true)) return;
   s_.flags.stopredraw = true;
@@ -143,6 +161,7 @@ void ShellCommands::openscan() {
     windows_.requestrefit();
   }
   status_.showstatus("");
+  if (s_.flags.havedata) status_.shownote(gridSummary(s_.grid));
 }
 
 bool ShellCommands::opencut(const ScanFileRows& rows) {

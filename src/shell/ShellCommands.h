@@ -1,9 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace qv {
 
+class FileLock;
 class PreviewCanvas;
 struct ScanFileRows;
 class Session;
@@ -78,6 +80,11 @@ class ShellCommands {
   // The card is there to move the machine with; otherwise the operator is
   // told why not. `forScan` also asks that the drives are enabled.
   bool machineusable(bool forScan);
+  // The one-writer lock on the data file `file`; nothing, and the operator
+  // told, when another program is scanning into it.
+  std::unique_ptr<FileLock> lockdatafile(const std::string& file);
+  // Re-Scan's work, with the data file's lock held.
+  void rescanlocked();
   // Whether the operator opens a file that holds only `rows.held` rows.
   bool opencut(const ScanFileRows& rows);
   // The first folder of the file dialogs.

@@ -1,9 +1,11 @@
 // quorvane-cli scan, run as a user runs it, on the simulated machine.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -193,6 +195,149 @@ TEST(ScanCommand, RefusesUnknownExportsBeforeScanning) {
   EXPECT_FALSE(fs::exists(out / "a.dat"));
   EXPECT_NE(out.read("stderr.txt").find("does not end in .raw, .dxf, .bmp, .stl or .doc"),
             std::string::npos);
+}
+
+// Settings that leave nothing to scan are refused with one sentence before
+// the machine is homed: no data file, no resume record, no recovery.dat, no
+// "Wrote". A tab beside "=" or a comma keep their described reading (the
+// key is not found, the number stops at the comma) and end here too.
+TEST(ScanCommand, RefusesAScanWithNothingToScanBeforeAnythingMoves) {
+  const struct {
+    const char* line;  // replaces the line of the default scan.cfg with the same key
+    const char* said;
+  } cases[] = {
+      {"y Size = 0", "\"Y Size\" must be at least one \"Y Resolution\" step"},
+      {"x Size =", "\"X Size\" must be at least one \"X Resolution\" step"},
+      {"x Size = nan", "\"X Size\" must be at least one \"X Resolution\" step"},
+      {"y Size = 0.005", "\"Y Size\" must be at least one \"Y Resolution\" step"},
+      {"x Size\t= 0.3", "\"X Size\" must be at least one \"X Resolution\" step"},
+      {"x Size = 0,5", "\"X Size\" must be at least one \"X Resolution\" step"},
+      {"M2 Scale = 0", "\"M2 Scale\" is 0 (no motor), but \"Scan Axis 1\" moves that motor"},
+  };
+  for (const auto& c : cases) {
+    TempFolder app, out;
+    copyProgram(app.path());
+    fs::copy_file(app / "fifo.ethernet", app / "fifo.dll", fs::copy_options::overwrite_existing);
+    std::string cfg = defaultScanCfg("1");
+    const std::string key = std::string(c.line).substr(0, 6);
+    const size_t at = cfg.find(key);
+    ASSERT_NE(at, std::string::npos) << key;
+    cfg.replace(at, cfg.find("\r\n", at) - at, c.line);
+    app.write("scan.cfg", cfg);
+    app.write("control.cfg", defaultControlCfg());
+    EXPECT_EQ(scanToA(app, out, " --home"), 1) << c.line;
+    const std::string err = out.read("stderr.txt");
+    EXPECT_NE(err.find(std::string("The scan cannot start: the setting ") + c.said), std::string::npos)
+        << c.line << ": " << err;
+    EXPECT_EQ(out.read("stdout.txt"), "") << c.line;
+    EXPECT_FALSE(fs::exists(out / "a.dat")) << c.line;
+    EXPECT_FALSE(fs::exists(out / "a.dat.resume")) << c.line;
+    EXPECT_FALSE(fs::exists(app / "recovery.dat")) << c.line << ": homed";
+  }
+}
+
+// Configuration files: one beginning with a byte order mark reads as
+// without it; what stands in a file's place and is not a file is refused
+// with its reason and never waited on; the scan then has nothing to scan.
+TEST(ScanCommand, ConfigurationFilesThatAreNoFilesAreRefusedWithTheirReason) {
+  const struct {
+    const char* what;
+    std::function<void(const TempFolder&)> make;
+    int code;
+    const char* said;  // on standard error
+  } cases[] = {
+      {"scan.cfg with a byte order mark",
+       [](const TempFolder& app) { app.write("scan.cfg", "\xEF\xBB\xBF" + defaultScanCfg("1")); },
+       0, "Scan Completed"},
+      {"scan.cfg a named pipe",
+       [](const TempFolder& app) { ASSERT_EQ(mkfifo((app / "scan.cfg").c_str(), 0600), 0); }, 1,
+       "scan.cfg is a named pipe, not a file"},
+      // Its keys read as empty, as missing keys do (the simulated machine
+      // scans without gains); the lookup's name for it is CONTROL.CFG.
+      {"control.cfg a link to /dev/zero",
+       [](const TempFolder& app) {
+         fs::remove(app / "control.cfg");
+         fs::create_symlink("/dev/zero", app / "control.cfg");
+       },
+       0, "CONTROL.CFG is a device, not a file"},
+      {"sim.cfg a named pipe",
+       [](const TempFolder& app) { ASSERT_EQ(mkfifo((app / "sim.cfg").c_str(), 0600), 0); }, 1,
+       "Failed to open PCI PNP: sim.cfg is a named pipe, not a file"},
+      {"sim.cfg a folder", [](const TempFolder& app) { fs::create_directory(app / "sim.cfg"); }, 1,
+       "Failed to open PCI PNP: sim.cfg is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    TempFolder app, out;
+    copyProgram(app.path());
+    fs::copy_file(app / "fifo.ethernet", app / "fifo.dll", fs::copy_options::overwrite_existing);
+    app.write("control.cfg", defaultControlCfg());
+    c.make(app);
+    if (!fs::exists(fs::symlink_status(app / "scan.cfg"))) app.write("scan.cfg", defaultScanCfg("1"));
+    EXPECT_EQ(scanToA(app, out), c.code) << c.what << ": " << out.read("stderr.txt");
+    EXPECT_NE(out.read("stderr.txt").find(c.said), std::string::npos)
+        << c.what << ": " << out.read("stderr.txt");
+    EXPECT_EQ(fs::exists(out / "a.dat"), c.code == 0) << c.what;
+  }
+}
+
+// The hardware libraries are loaded only from a folder, and as files, that
+// no one but the user can write; the simulated machine's shared object only
+// from beside the library that uses it, whatever LD_LIBRARY_PATH says.
+TEST(ScanCommand, LibrariesOthersCouldHaveChangedAreNotLoaded) {
+  const struct {
+    const char* what;
+    std::function<std::string(const TempFolder& app)> make;  // gives the command's prefix
+    int code;
+    std::function<std::string(const TempFolder& app)> said;
+  } cases[] = {
+      {"application folder 0777",
+       [](const TempFolder& app) {
+         fs::permissions(app.path(), fs::perms::all);
+         return "";
+       },
+       1,
+       [](const TempFolder& app) {
+         return "Failed to open PCI PNP: varnekpnp.dll was not loaded: the folder " +
+                app.path().string() + " can be written by every user (mode 0777), who could put " +
+                "other code in its place; run chmod go-w " + app.path().string() + ".";
+       }},
+      {"probe library 0666",
+       [](const TempFolder& app) {
+         fs::permissions(app / "fifo.dll", fs::perms::owner_read | fs::perms::owner_write |
+                                               fs::perms::group_read | fs::perms::group_write |
+                                               fs::perms::others_read | fs::perms::others_write);
+         return "";
+       },
+       1,
+       [](const TempFolder& app) {
+         return "fifo.dll was not loaded: the library " + (app / "fifo.dll").string() +
+                " can be written by every user (mode 0666)";
+       }},
+      {"another libquorvane_sim.so on LD_LIBRARY_PATH",
+       [](const TempFolder& app) {
+         // A valid library without the machine's routines: taken instead of
+         // the one beside the card library, it would make the load fail.
+         fs::create_directory(app / "elsewhere");
+         fs::copy_file(fs::path(QUORVANE_APP_DIR) / "pci" / "varnekpnp.dll",
+                       app / "elsewhere" / "libquorvane_sim.so");
+         return "LD_LIBRARY_PATH=" + (app / "elsewhere").string() + " ";
+       },
+       0, [](const TempFolder&) { return std::string("Scan Completed"); }},
+  };
+  for (const auto& c : cases) {
+    TempFolder app, out;
+    copyProgram(app.path());
+    fs::copy_file(app / "fifo.ethernet", app / "fifo.dll", fs::copy_options::overwrite_existing);
+    app.write("scan.cfg", defaultScanCfg("1"));
+    app.write("control.cfg", defaultControlCfg());
+    const std::string prefix = c.make(app);
+    const int code = run(prefix + (app / "quorvane-cli").string() + " scan " +
+                             (out / "a.dat").string() + " --app-dir " + app.path().string(),
+                         out);
+    EXPECT_EQ(code, c.code) << c.what << ": " << out.read("stderr.txt");
+    EXPECT_NE(out.read("stderr.txt").find(c.said(app)), std::string::npos)
+        << c.what << ": " << out.read("stderr.txt");
+  }
 }
 
 // The lines of a scan data file, without their CR LF; the text after the last

@@ -21,6 +21,7 @@
 #include "data/GridExport.h"
 #include "data/ResumeRecord.h"
 #include "data/ScanFileReader.h"
+#include "scan/ScanPlan.h"
 #include "platform/ConsoleOperator.h"
 #include "platform/EventPump.h"
 #include "platform/FileLock.h"
@@ -226,10 +227,7 @@ int scanCommand(const Invocation& inv) {
   // One program scans into a data file at a time: a second is refused at once.
   const std::unique_ptr<FileLock> lock = FileLock::take(args->out);
   if (!lock) {
-    std::fprintf(stderr,
-                 "%s is being written by another scan; wait until it ends or choose another "
-                 "file. No scan was made.\n",
-                 args->out.c_str());
+    std::fprintf(stderr, "%s\n", FileLock::heldText(args->out).c_str());
     return 1;
   }
   ConsoleOperator console;
@@ -243,6 +241,13 @@ int scanCommand(const Invocation& inv) {
   options.serpentine = options.serpentine || args->serpentine;
   if (args->latencyMs) options.latencyMs = *args->latencyMs;
   events.watch(session.flags);
+  // Settings that leave nothing to scan are refused before the machine is
+  // homed or zeroed.
+  if (const auto why = refuseScan(scanAreaOf(session.settings), session.settings)) {
+    session.op.tell(*why);
+    session.shutdown();
+    return 1;
+  }
   // A scan that cannot be resumed is refused before the machine is touched.
   ScanResume resume(session);
   if (args->resume && !resume.check(args->out)) {

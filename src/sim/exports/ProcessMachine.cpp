@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -57,9 +55,9 @@ qv::sim::Machine* obtain(const char* folder) {
     text = qv::sim::MachineSettings().toText();
     std::string ignored;
     qv::replaceFile(file, text, ignored);
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } else if (std::string why; qv::readSettingsText(file, text, why) == qv::FileRead::Refused) {
+    p.error = "sim.cfg " + why;
+    return nullptr;
   }
   const auto settings = qv::sim::MachineSettings::fromText(text, dir, p.error);
   if (!settings) return nullptr;

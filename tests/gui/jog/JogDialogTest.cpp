@@ -146,8 +146,9 @@ TEST_F(JogForm, ReadoutsShowPositionsProbeAndWarning) {
   EXPECT_EQ(child<QLabel>("Label10")->text(), "You must Zero the Z axis");
   const QString reading = child<QLabel>("Label8")->text();
   EXPECT_NE(reading, "???") << "the simulated probe sees the surface";
-  EXPECT_EQ(child<QLabel>("Label6")->text(), "1.575");
-  EXPECT_EQ(child<QLabel>("Label5")->text(), "3.150");
+  EXPECT_TRUE(reading.endsWith(" in")) << reading.toStdString();
+  EXPECT_EQ(child<QLabel>("Label6")->text(), "1.575 in (40 mm)");
+  EXPECT_EQ(child<QLabel>("Label5")->text(), "3.150 in (80 mm)");
   EXPECT_TRUE(child<QLabel>("Label7")->text().startsWith("Signal quality: "));
 
   jog->moveTo(1, 0.25);
@@ -165,7 +166,7 @@ TEST_F(JogForm, ReadoutsShowPositionsProbeAndWarning) {
   EXPECT_EQ(child<QLineEdit>("text1_1")->text(), "0.0000");
   EXPECT_EQ(child<QLabel>("Label10")->text(), "");
   EXPECT_TRUE(jog->rig.zero.zaxiszeroed);
-  EXPECT_DOUBLE_EQ(jog->rig.zero.zeroreading, reading.toDouble());
+  EXPECT_DOUBLE_EQ(jog->rig.zero.zeroreading, reading.section(' ', 0, 0).toDouble());
 
   jog->rig.probe.probeok = false;
   dialog->showProbe();
@@ -226,6 +227,9 @@ TEST_F(JogForm, StepModeKeysStepAndEscapeHalts) {
   jog->rig.machine.pause(0.05);
   QTest::keyClick(sink(), Qt::Key_Equal);  // the =/+ key: Z+
   EXPECT_NEAR(jog->work(2), 0.1, 1e-6);
+  jog->rig.machine.pause(0.05);
+  QTest::keyClick(sink(), Qt::Key_Underscore, Qt::ShiftModifier);  // the minus key with Shift: Z-
+  EXPECT_NEAR(jog->work(2), 0, 1e-6);
 
   jog->rig.op.expectInput("Enter Jogging Step-Size in units", "2");
   QTest::mouseDClick(child("Text3"), Qt::LeftButton);
@@ -244,7 +248,9 @@ TEST_F(JogForm, KeysDuringCoordinateEntryEditTheBoxes) {
   auto* y = child<QLineEdit>("text1_1");
   jog->after(0.05, [&] {
     EXPECT_EQ(child<QPushButton>("Command1_9")->text(), "G&O");
-    EXPECT_EQ(child<QPushButton>("ExitJog")->text(), "Cancel");
+    // Two buttons that do different things say so.
+    EXPECT_EQ(child<QPushButton>("ExitJog")->text(), "Cancel entry");
+    EXPECT_EQ(child<QPushButton>("Command5")->text(), "Cancel");
     EXPECT_EQ(child<QGroupBox>("Frame2_0")->title(), "Enter coordinates");
     EXPECT_FALSE(x->isReadOnly());
     x->selectAll();

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
+#include "config/DefaultFiles.h"
+#include "config/ScanSettings.h"
 #include "config/SettingsFile.h"
 
 namespace qv {
@@ -30,6 +37,10 @@ TEST(Readsetting, MatchesKeysWithoutCaseAndSurroundingBlanks) {
       {"jog speed\r\n", "jog speed", false, ""},
       {"Key=\r\n", "key", true, ""},
       {"a=1\nb=2\n", "B", true, "2"},  // LF-only lines read the same
+      {"\xEF\xBB\xBFX Size = 0.3\r\n", "X Size", true, " 0.3"},  // Notepad's byte order mark
+      {"a=1\r\n\xEF\xBB\xBFX Size = 0.3\r\n", "X Size", false, ""},  // only at the start
+      {"X Size\t= 0.3\r\n", "X Size", false, ""},  // a tab is part of the key
+      {"X Size =\t0,5\r\n", "X Size", true, "\t0,5"},  // the value as it stands
   };
   for (const auto& c : cases) {
     test::TempFolder dir;
@@ -56,6 +67,63 @@ TEST(Readsetting, FindsTheFileWhateverTheCaseOfItsName) {
   EXPECT_EQ(readsetting(shown, "max speed", false, &op), "600");
   op.expect("Config problem: " + shown + " M0 GAINS");
   EXPECT_EQ(readsetting(shown, "M0 GAINS", false, &op), "");
+}
+
+// What stands in a configuration file's place and cannot be used is told
+// once with its reason, never waited on (a pipe without a writer) nor read
+// without end (a device); its keys then read as empty without more messages.
+TEST(Readsetting, RefusesWhatIsNotAUsableFileWithItsReason) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* reason;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"is a folder, not a file", [](const fs::path& f) { fs::create_directory(f); }},
+      {"is a named pipe, not a file", [](const fs::path& f) { ASSERT_EQ(mkfifo(f.c_str(), 0600), 0); }},
+      {"is a device, not a file", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); }},
+      {"has a line longer than 64 KB (line 2)",
+       [](const fs::path& f) {
+         std::ofstream(f, std::ios::binary)
+             << "Jog speed = 1\r\nNote = " + std::string(70000, 'x') + "\r\nRapid speed = 650\r\n";
+       }},
+  };
+  for (const auto& c : cases) {
+    test::TempFolder dir;
+    const fs::path file = dir / "scan.cfg";
+    c.make(file);
+    test::ScriptedOperator op;
+    op.expect("Config problem: " + file.string() + " " + c.reason);
+    const SettingsFile settings(file.string(), &op);
+    EXPECT_EQ(settings.readsetting("Rapid speed", false), "") << c.reason;
+    EXPECT_EQ(settings.readsetting("Jog speed", false), "") << c.reason;
+  }
+  // A line of exactly 64 KB is still read.
+  test::TempFolder dir;
+  dir.write("scan.cfg", "Note = " + std::string(64 * 1024 - 7, 'x') + "\r\nRapid speed = 650\r\n");
+  test::ScriptedOperator op;
+  EXPECT_EQ(readsetting((dir / "scan.cfg").string(), "Rapid speed", false, &op), " 650");
+}
+
+// A pass of lookups reads the file once: what changes on the disk after that
+// is not seen by the pass, and a refused scan.cfg is told once for the whole
+// of loadscansettings, not once per key.
+TEST(Readsetting, APassOfLookupsReadsTheFileOnce) {
+  test::TempFolder dir;
+  dir.write("scan.cfg", "Rapid speed = 650\r\n");
+  test::ScriptedOperator op;
+  const SettingsFile settings((dir / "scan.cfg").string(), &op);
+  dir.write("scan.cfg", "Rapid speed = 100\r\nJog speed = 1\r\n");
+  EXPECT_EQ(settings.readsetting("Rapid speed", false), " 650");
+  op.expect("Config problem: " + (dir / "scan.cfg").string() + " Jog speed");
+  EXPECT_EQ(settings.readsetting("Jog speed", false), "");
+  op.verifyDone();
+
+  std::filesystem::remove(dir / "scan.cfg");
+  std::filesystem::create_directory(dir / "scan.cfg");
+  op.expect("Config problem: " + scanCfgPath(dir.path()) + " is a folder, not a file");
+  ScanSettings s;
+  loadscansettings(dir.path(), op, s);
+  EXPECT_EQ(s.xSize, 0);
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ TEST_F(JogControllerTest, LoadShowsTheConfiguredValues) {
   EXPECT_TRUE(controller->panel().exitEnabled());
   EXPECT_FALSE(jog->rig.op.busy) << "the hourglass goes when the dialog becomes active";
   // Lens 3 of the simulated probe: 40 to 80 mm.
-  EXPECT_EQ(controller->readouts().lensMinText(), "1.575");
-  EXPECT_EQ(controller->readouts().lensMaxText(), "3.150");
+  EXPECT_EQ(controller->readouts().lensMinText(), "1.575 in (40 mm)");
+  EXPECT_EQ(controller->readouts().lensMaxText(), "3.150 in (80 mm)");
 
   // A fine level chosen earlier in the run wins over scan.cfg's.
   jog->newscan.finepowerlevel = 7;

@@ -88,5 +88,26 @@ TEST_F(JogKeysTest, TheLetterKeysOpenTheMenusAndCTogglesTheMode) {
   EXPECT_FALSE(controller->keys().keyPress('x'));
 }
 
+// The keys that change no position: what each does, and that the preview's
+// letters and other keys are left to the form.
+TEST_F(JogKeysTest, FunctionKeysAndKeysLeftToTheForm) {
+  open();
+  const bool start = controller->panel().continuous();
+  EXPECT_TRUE(controller->keys().keyDown(Key::F9));
+  EXPECT_EQ(controller->panel().continuous(), !start);
+  for (Key k : {Key::F, Key::I, Key::Return, Key::Other})
+    EXPECT_FALSE(controller->keys().keyDown(k)) << static_cast<int>(k);
+  EXPECT_EQ(view.closes, 0);
+  EXPECT_TRUE(controller->keys().keyDown(Key::F10));
+  EXPECT_EQ(view.closes, 1);
+}
+
+// Enter in a position box moves on: X to Y, Y to Z, Z back to X.
+TEST(CoordinateEntryKeys, EnterMovesFromBoxToBoxRound) {
+  EXPECT_EQ(CoordinateEntry::nextBox(0), 1);
+  EXPECT_EQ(CoordinateEntry::nextBox(1), 2);
+  EXPECT_EQ(CoordinateEntry::nextBox(2), 0);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 
 #include "TempFolder.h"
 #include "platform/AppFolder.h"
+#include "platform/LibraryTrust.h"
 
 namespace qv {
 namespace {
@@ -35,6 +37,19 @@ TEST_F(InstalledProgram, FirstStartMakesTheUsersFolderWithTheSimulatedMachine) {
   }
   // The real card's library is the user's choice, not linked by default.
   EXPECT_FALSE(fs::exists(folder / "pci"));
+}
+
+// Under a umask that lets the group write (002, common for desktop users),
+// the folder the first start makes is still one the libraries are loaded
+// from: written by no one but the user.
+TEST_F(InstalledProgram, TheFolderTheFirstStartMakesIsTheUsersAloneWhateverTheUmask) {
+  const mode_t before = ::umask(002);
+  const fs::path folder = defaultAppFolder(root / "usr/bin");
+  ::umask(before);
+  const fs::perms p = fs::status(folder).permissions();
+  EXPECT_EQ(p & (fs::perms::group_write | fs::perms::others_write), fs::perms::none);
+  for (const char* name : {"varnekpnp.dll", "fifo.ethernet"})
+    EXPECT_FALSE(untrustedLibrary(folder / name)) << untrustedLibrary(folder / name).value_or("");
 }
 
 TEST_F(InstalledProgram, LaterStartsKeepWhatTheUserChoseAndWrote) {

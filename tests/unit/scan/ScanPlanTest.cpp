@@ -151,6 +151,32 @@ TEST(ScanPlan, RefusesSettingsThatCannotBePlanned) {
        "The scan cannot start: the setting \"X Size\" must not be negative."},
       {[](ScanSettings& s) { s.ySize = -1; },
        "The scan cannot start: the setting \"Y Size\" must not be negative."},
+      // Nothing to scan: no column, no row, a size that is not a number.
+      {[](ScanSettings& s) { s.xSize = 0; },
+       "The scan cannot start: the setting \"X Size\" must be at least one \"X Resolution\" "
+       "step, or there is nothing to scan."},
+      {[](ScanSettings& s) { s.ySize = 0.0099f; },
+       "The scan cannot start: the setting \"Y Size\" must be at least one \"Y Resolution\" "
+       "step, or there is nothing to scan."},
+      {[](ScanSettings& s) { s.ySize = std::numeric_limits<float>::quiet_NaN(); },
+       "The scan cannot start: the setting \"Y Size\" must be at least one \"Y Resolution\" "
+       "step, or there is nothing to scan."},
+      {[](ScanSettings& s) { s.xSize = s.xResolution = s.ySize = s.yResolution = 0.02f; },
+       "accepted"},  // one column, one row
+      // A scan axis without a motor; the motors the scan does not move may lack one.
+      {[](ScanSettings& s) { s.m2Scale = 0; },
+       "The scan cannot start: the setting \"M2 Scale\" is 0 (no motor), but \"Scan Axis 1\" "
+       "moves that motor, so the scan would measure one spot."},
+      {[](ScanSettings& s) { s.m1Scale = 0; },
+       "The scan cannot start: the setting \"M1 Scale\" is 0 (no motor), but \"Scan Axis 2\" "
+       "moves that motor, so the scan would measure one spot."},
+      {[](ScanSettings& s) {
+         s.scanaxis1 = 2;
+         s.m3Scale = 0;
+       },
+       "The scan cannot start: the setting \"M3 Scale\" is 0 (no motor), but \"Scan Axis 1\" "
+       "moves that motor, so the scan would measure one spot."},
+      {[](ScanSettings& s) { s.m3Scale = s.m4Scale = 0; }, "accepted"},
   };
   for (const auto& c : cases) {
     ScanSettings s = defaultScanSettings();
@@ -159,12 +185,6 @@ TEST(ScanPlan, RefusesSettingsThatCannotBePlanned) {
   }
   const ScanSettings ok = defaultScanSettings();
   EXPECT_FALSE(refuseScan(scanAreaOf(ok), ok));
-  ScanSettings empty = defaultScanSettings();
-  empty.xSize = empty.ySize = 0;  // an empty area plans without harm
-  EXPECT_FALSE(refuseScan(scanAreaOf(empty), empty));
-  const ScanPlan p = planScan(scanAreaOf(empty), empty);
-  EXPECT_EQ(p.rows, 0);
-  EXPECT_GE(p.cols, 0);
 }
 
 TEST(ScanPlan, RefusesAGridTheMemoryCannotHold) {

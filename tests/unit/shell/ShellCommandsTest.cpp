@@ -3,6 +3,7 @@
 // New Scan and Re-Scan, and closing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -12,14 +13,17 @@
 #include "RecordedPorts.h"
 #include "ScriptedOperator.h"
 #include "data/GridExport.h"
+#include "data/GridSummary.h"
 #include "data/ScanFileReader.h"
 #include "jog/JogController.h"
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
 #include "platform/EventPump.h"
+#include "platform/FileLock.h"
 #include "platform/SharedLibrary.h"
 #include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
+#include "config/ScanSettings.h"
 #include "scan/ScanPlan.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
@@ -230,6 +234,8 @@ TEST(OpenScan, AGoodFileFillsTheGridAndAsksForARefit) {
   EXPECT_EQ(shell.session.dataFileName, file.string());
   EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"refit"});
   EXPECT_EQ(shell.status.texts, (std::vector<std::string>{"Reading...", ""}));
+  // Then the size and the heights it holds.
+  EXPECT_EQ(shell.status.notes, std::vector<std::string>{gridSummary(expected)});
   ASSERT_FALSE(shell.status.progress.empty());
   EXPECT_EQ(shell.status.progress.back(), 0.0f);
   EXPECT_EQ(shell.status.progress[shell.status.progress.size() - 2], 1.0f);
@@ -259,6 +265,9 @@ TEST(OpenScan, ACutFileOpensOnYesWithTheMissingRowsNotMeasured) {
   EXPECT_TRUE(shell.commands.zoomenabled());
   EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"refit"});
   EXPECT_EQ(shell.status.texts, (std::vector<std::string>{"Reading...", ""}));
+  // The heights of the complete rows only (the 0.75 of the cut row is dropped).
+  EXPECT_EQ(shell.status.notes, std::vector<std::string>{
+                                    "X 0.2 x Y 0.3 in, 30 rows x 3 columns, z -0.2500 to 0.5000 in"});
   ASSERT_FALSE(shell.status.progress.empty());
   EXPECT_EQ(shell.status.progress.back(), 0.0f);
   const HeightGrid& grid = shell.session.grid;
@@ -470,6 +479,80 @@ TEST(NewScan, ScansIntoTheChosenFileAndReScanRepeatsIt) {
   shell.op.verifyDone();
   EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
   EXPECT_GE(fs::last_write_time(file), before);
+}
+
+// One writer per data file: while another program scans into it, New Scan
+// is refused right after the file is chosen and Re-Scan at once, with the
+// command line's sentence; while New Scan runs (its dialogs included), the
+// file is held against other writers, and let go when it ends.
+TEST(NewScan, ADataFileBeingWrittenIsRefusedAndOneBeingScannedIsHeld) {
+  MachineFolder folder;
+  Shell shell(folder);
+  const fs::path file = folder / "same.dat";
+  {
+    const auto other = FileLock::take(file);
+    ASSERT_TRUE(other);
+    shell.op.expectSaveFile(file.string());
+    shell.op.expectBox({FileLock::heldText(file.string()), Buttons::Ok, Icon::Exclamation, 0, {}},
+                       Answer::Ok);
+    shell.commands.newscan();
+    shell.op.verifyDone();
+    EXPECT_TRUE(shell.windows.calls.empty());
+    EXPECT_EQ(shell.session.dataFileName, "");
+
+    shell.session.dataFileName = file.string();
+    shell.op.expectBox({FileLock::heldText(file.string()), Buttons::Ok, Icon::Exclamation, 0, {}},
+                       Answer::Ok);
+    shell.commands.rescan();
+    shell.op.verifyDone();
+    EXPECT_TRUE(shell.windows.calls.empty()) << "no preview, no scan";
+    EXPECT_FALSE(fs::exists(file));
+  }
+  shell.op.expectSaveFile(file.string());
+  shell.windows.jog = [&] {
+    EXPECT_FALSE(FileLock::take(file)) << "held from the file's choice on";
+    shell.zeroAll();
+    return true;
+  };
+  shell.windows.settings = [&] { EXPECT_FALSE(FileLock::take(file)); };
+  shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+  shell.commands.newscan();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+  EXPECT_TRUE(FileLock::take(file)) << "let go at the end";
+}
+
+// Settings that leave nothing to scan, as the Scan Settings dialog may leave
+// them, are refused with the command line's sentence before anything moves.
+TEST(NewScan, NothingToScanIsRefusedWithItsSentence) {
+  const struct {
+    void (*change)(ScanSettings&);
+  } cases[] = {{[](ScanSettings& s) { s.ySize = 0; }},
+               {[](ScanSettings& s) { s.xSize = 0.001f; }},
+               {[](ScanSettings& s) { s.m1Scale = 0; }}};
+  for (const auto& c : cases) {
+    MachineFolder folder;
+    Shell shell(folder);
+    const fs::path file = folder / "none.dat";
+    shell.op.expectSaveFile(file.string());
+    shell.windows.jog = [&] {
+      shell.zeroAll();
+      return true;
+    };
+    std::array<double, 2> before{};
+    shell.windows.settings = [&] {
+      c.change(shell.session.settings);
+      const auto why = refuseScan(scanAreaOf(shell.session.settings), shell.session.settings);
+      ASSERT_TRUE(why);
+      shell.op.expect(*why);
+      for (int n = 0; n < 2; ++n) before[n] = shell.session.servo.motion.getposition(n);
+    };
+    shell.commands.newscan();
+    shell.op.verifyDone();
+    EXPECT_FALSE(fs::exists(file));
+    for (int n = 0; n < 2; ++n) EXPECT_EQ(shell.session.servo.motion.getposition(n), before[n]);
+    EXPECT_TRUE(shell.status.texts.empty() || shell.status.texts.back() != "Scan Completed");
+  }
 }
 
 // Re-Scan empties the preview before anything else, even for a scan that is
