@@ -66,5 +66,24 @@ TEST(LatencyCalibration, ShowsItsProgressAndStopsWhenCancelled) {
   }
 }
 
+// A probe lost during the calibration's strokes (after 3 of its 16 bursts,
+// or silent from the start of one): refused in words, with the slide back
+// where it stood, instead of a lag found in empty records.
+TEST(LatencyCalibration, AProbeThatStopsAnsweringRefusesTheCalibration) {
+  for (const bool silent : {false, true}) {
+    SCOPED_TRACE(silent ? "silent from a burst's start" : "lost during a burst");
+    sim::MachineSettings ms = ScanRig::virtualMachine();
+    ms.faults.probeLostAfter = silent ? -1 : 3;
+    ScanRig rig(ms);
+    rig.start();
+    if (silent) rig.machine.setProbeAnswering(false);
+    const double before = rig.machine.axisInches(1);
+    const CalibrationResult r = rig.calibrateOverRelief();
+    ASSERT_TRUE(r.refusal);
+    EXPECT_EQ(*r.refusal, "The probe stopped answering during the calibration's strokes.");
+    EXPECT_NEAR(rig.machine.axisInches(1), before, 1e-4);
+  }
+}
+
 }  // namespace
 }  // namespace qv::test
