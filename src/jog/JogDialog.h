@@ -19,7 +19,7 @@ class QTimer;
 namespace qv {
 
 // The jog dialog (`jogform`): the controls at their design places and their
-// wiring to the JogController, which holds the rules. Shown modally with
+// wiring to the JogController and its parts, which hold the rules. Shown modally with
 // exec(); it ends through OK, Cancel, F10 or the servo layer's abortall.
 class JogDialog final : public QDialog, private JogView {
   Q_OBJECT
@@ -30,7 +30,6 @@ class JogDialog final : public QDialog, private JogView {
 
   // Closed by abortall after a controller fault: New Scan does not go on.
   bool closedByAbort() const { return controller_.closedByAbort(); }
-  JogController& controller() { return controller_; }
 
   // One tick of the position readout (Timer1) and of the probe readout (Timer2).
   void showPositions();

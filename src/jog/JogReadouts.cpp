@@ -14,10 +14,9 @@
 namespace qv {
 
 namespace {
-constexpr float kMmPerInch = 25.4f;
 
 std::string lensEnd(float mm) {
-  return formatNumber(mm / kMmPerInch, patterns::kFixed3) + " " + JogReadouts::kUnit + " (" +
+  return formatNumber(inchesOf(mm), patterns::kFixed3) + " " + JogReadouts::kUnit + " (" +
          shortestNumber(mm) + " mm)";
 }
 }  // namespace

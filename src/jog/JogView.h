@@ -22,8 +22,8 @@ enum class JogMenuItem {
 };
 
 // What the jog rules ask of the form that shows them. The form reads the rest
-// (enabled buttons, captions, texts) from the controller when told that the
-// state changed.
+// (enabled buttons, captions, texts) from the rules when told that the state
+// changed.
 class JogView {
  public:
   virtual ~JogView() = default;

@@ -5,13 +5,21 @@
 
 namespace qv {
 
+namespace {
+constexpr double kMmPerInch = 25.4;
+}  // namespace
+
+double inchesOf(float mm) {
+  return mm / kMmPerInch;
+}
+
 ProbeReadout probeReadout(bool readOk, const MeasurementRecord& record, float lensmin,
                           float lensmax) {
   ProbeReadout r;
   r.valid = readingFault(readOk, record, lensmin, lensmax).empty();
   if (r.valid) {
     r.distance = record.distance;
-    r.text = formatNumber(static_cast<double>(record.distance) / 25.4, patterns::kFixed3);
+    r.text = formatNumber(inchesOf(record.distance), patterns::kFixed3);
   } else {
     r.distance = (lensmin + lensmax) / 2;
     r.text = record.status != 0 ? std::to_string(record.status) : "???";

@@ -16,6 +16,9 @@ struct ProbeReadout {
   float distance = 0;
 };
 
+// The probe counts in millimetres, the dialog in inches.
+double inchesOf(float mm);
+
 ProbeReadout probeReadout(bool readOk, const MeasurementRecord& record, float lensmin,
                           float lensmax);
 
