@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -864,6 +865,18 @@ TEST(ResumeScan, RefusalsAreToldAndNothingMoves) {
     EXPECT_FALSE(shell.session.servo.homing.allhomed());
     EXPECT_TRUE(shell.session.dataFileName.empty());
     EXPECT_TRUE(shell.windows.calls.empty());
+  }
+  // A file another program is scanning into is left to it.
+  {
+    Shell shell(folder);
+    const std::string busy = (folder / "busy.dat").string();
+    const std::unique_ptr<FileLock> held = FileLock::take(busy);
+    ASSERT_TRUE(held);
+    shell.op.expectOpenFile(busy);
+    shell.op.expect(FileLock::heldText(busy));
+    shell.commands.resumescan();
+    shell.op.verifyDone();
+    EXPECT_FALSE(shell.session.servo.homing.allhomed());
   }
   // Cancel in the file dialog asks nothing more.
   Shell shell(folder);
