@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -18,7 +19,6 @@
 
 #include "BenchGrid.h"
 #include "data/GridExport.h"
-#include "data/GridRows.h"
 #include "data/PngHeightMapExport.h"
 #include "data/ScanFileReader.h"
 #include "data/ScanFileWriter.h"
@@ -111,36 +111,46 @@ BENCHMARK_CAPTURE(BM_Export, geotiff, "grid.tif")->Unit(benchmark::kMillisecond)
 
 // The PNG export beside libdeflate (level 1) compressing the same filtered
 // rows alone, both in each iteration: `of_libdeflate` is the export's time
-// over libdeflate's (1.3 or less is the aim).
+// over libdeflate's (1.3 or less is the aim), `cpu_of_libdeflate` the same
+// for the processor time of all threads.
 void BM_PngBesideLibdeflate(benchmark::State& state) {
   const qv::HeightGrid& grid = benchGrid();
   const int rows = grid.gridrows;
   const int cols = grid.columns();
   const size_t rowBytes = 1 + 2 * static_cast<size_t>(cols);
   std::vector<unsigned char> filtered(rowBytes * static_cast<size_t>(rows));
-  qv::GridRows rowsOf(grid);
-  for (int k = 0; k < rows; ++k)
-    qv::filterPngRow(rowsOf.row(rows - 1 - k), cols, grid.zmin, grid.zmax,
-                     filtered.data() + rowBytes * static_cast<size_t>(k));
+  qv::filterPngRows(grid, 0, rows, filtered.data());
   libdeflate_compressor* compressor = libdeflate_alloc_compressor(1);
   std::vector<unsigned char> packed(libdeflate_zlib_compress_bound(compressor, filtered.size()));
   const auto dir = benchFolder();
   const auto file = dir / "grid.png";
   std::string error;
-  double exportSeconds = 0, deflateSeconds = 0;
+  double exportSeconds = 0, deflateSeconds = 0, exportCpu = 0, deflateCpu = 0;
   size_t packedBytes = 0;
   using Steady = std::chrono::steady_clock;
+  // The processor time of the whole process (every thread): on a busy machine
+  // the wall clock says as much about the neighbours as about the export.
+  const auto cpuSeconds = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+  };
   for (auto _ : state) {
+    const double cpuStart = cpuSeconds();
     const auto start = Steady::now();
     if (!qv::exportGrid(grid, qv::ExportFormat::PngHeightMap, file, {}, error))
       state.SkipWithError(error.c_str());
     const auto middle = Steady::now();
+    const double cpuMiddle = cpuSeconds();
     packedBytes = libdeflate_zlib_compress(compressor, filtered.data(), filtered.size(),
                                            packed.data(), packed.size());
     const auto end = Steady::now();
+    const double cpuEnd = cpuSeconds();
     benchmark::DoNotOptimize(packedBytes);
     exportSeconds += std::chrono::duration<double>(middle - start).count();
     deflateSeconds += std::chrono::duration<double>(end - middle).count();
+    exportCpu += cpuMiddle - cpuStart;
+    deflateCpu += cpuEnd - cpuMiddle;
     state.PauseTiming();
     state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(file)) / 1e6;
     std::filesystem::remove(file);
@@ -151,6 +161,7 @@ void BM_PngBesideLibdeflate(benchmark::State& state) {
   state.counters["libdeflate_ms"] = 1e3 * deflateSeconds / n;
   state.counters["libdeflate_MB"] = static_cast<double>(packedBytes) / 1e6;
   state.counters["of_libdeflate"] = deflateSeconds > 0 ? exportSeconds / deflateSeconds : 0.0;
+  state.counters["cpu_of_libdeflate"] = deflateCpu > 0 ? exportCpu / deflateCpu : 0.0;
   libdeflate_free_compressor(compressor);
   std::filesystem::remove_all(dir);
 }

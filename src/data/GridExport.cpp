@@ -1,5 +1,7 @@
 #include "data/GridExport.h"
 
+#include <new>
+
 #include "data/AsciiTableExport.h"
 #include "data/BinaryStlExport.h"
 #include "data/BitmapExport.h"
@@ -87,43 +89,50 @@ bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesyst
     return false;
   }
   hooks.reportOpened();
-  switch (format) {
-    case ExportFormat::Raw:
-      writeRaw(grid, out, hooks);
-      break;
-    case ExportFormat::Dxf:
-      writeDxf(grid, out, hooks);
-      break;
-    case ExportFormat::Bitmap:
-      writeBitmap(grid, out, hooks);
-      break;
-    case ExportFormat::Stl:
-      writeStl(grid, out, hooks);
-      break;
-    case ExportFormat::AsciiTable:
-      writeAsciiTable(grid, out, hooks);
-      break;
-    case ExportFormat::BinaryStl:
-      writeBinaryStl(grid, out, hooks);
-      break;
-    case ExportFormat::Ply:
-      writePly(grid, out, hooks);
-      break;
-    case ExportFormat::PngHeightMap:
-      writePngHeightMap(grid, out, hooks);
-      break;
-    case ExportFormat::Obj:
-      writeObj(grid, out, hooks);
-      break;
-    case ExportFormat::GeoTiff:
-      if (const auto problem = writeGeoTiff(grid, out, hooks)) {
-        error = prefix + *problem;
-        return false;
-      }
-      break;
-    case ExportFormat::X3p:
-      writeX3p(grid, out, hooks);
-      break;
+  // The PNG holds the whole picture twice over while it deflates it: a grid
+  // too large for the memory left ends the export, not the program.
+  try {
+    switch (format) {
+      case ExportFormat::Raw:
+        writeRaw(grid, out, hooks);
+        break;
+      case ExportFormat::Dxf:
+        writeDxf(grid, out, hooks);
+        break;
+      case ExportFormat::Bitmap:
+        writeBitmap(grid, out, hooks);
+        break;
+      case ExportFormat::Stl:
+        writeStl(grid, out, hooks);
+        break;
+      case ExportFormat::AsciiTable:
+        writeAsciiTable(grid, out, hooks);
+        break;
+      case ExportFormat::BinaryStl:
+        writeBinaryStl(grid, out, hooks);
+        break;
+      case ExportFormat::Ply:
+        writePly(grid, out, hooks);
+        break;
+      case ExportFormat::PngHeightMap:
+        writePngHeightMap(grid, out, hooks);
+        break;
+      case ExportFormat::Obj:
+        writeObj(grid, out, hooks);
+        break;
+      case ExportFormat::GeoTiff:
+        if (const auto problem = writeGeoTiff(grid, out, hooks)) {
+          error = prefix + *problem;
+          return false;
+        }
+        break;
+      case ExportFormat::X3p:
+        writeX3p(grid, out, hooks);
+        break;
+    }
+  } catch (const std::bad_alloc&) {
+    error = prefix + "not enough memory";
+    return false;
   }
   if (!out.finish()) {
     error = out.error();

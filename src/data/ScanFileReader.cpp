@@ -126,26 +126,97 @@ void forgetGrid(HeightGrid& grid) {
   grid.gridskip = 0;
 }
 
+// Makes the grid for its counts, all heights 0; false when there is no
+// memory for it.
+bool makeGrid(HeightGrid& grid) {
+  const size_t values = static_cast<size_t>(grid.columns()) * static_cast<size_t>(grid.gridrows);
+  try {
+    grid.z.clear();
+    if (grid.z.capacity() < values) {
+      // A new block: large pages make its first filling several times cheaper.
+      std::vector<float>().swap(grid.z);
+      grid.z.reserve(values);
+      preferLargePages(grid.z.data(), values * sizeof(float));
+    }
+    grid.allocate();
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+// Reads rows first ... gridrows - 1 straight into the made grid, widening
+// its zmin and zmax; `r.end` says how the rows ended. False when there is no
+// memory for the rows in hand.
+bool readRows(ValueStream& in, HeightGrid& grid, int first, const RowHooks& hooks, Reading& r) {
+  const int rows = grid.gridrows;
+  const int cols = grid.columns();
+  const auto ucols = static_cast<size_t>(cols);
+  std::vector<float> block;
+  try {
+    // No more rows than the grid has: a single wide row would take the room of 16.
+    block.resize(std::min(kBlockRows, static_cast<size_t>(rows - first)) * ucols);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  // Rows gather in a block that is stored column by column: the grid is
+  // column-major, and storing row by row would touch a cache line per height.
+  float* const z = grid.z.data();
+  int blockFirst = first;  // the block's first row
+  auto store = [&](int fullRows, int partColumns) {
+    for (size_t j = 0; j < ucols; ++j) {
+      float* column = z + j * static_cast<size_t>(rows) + static_cast<size_t>(blockFirst);
+      const int n = fullRows + (j < static_cast<size_t>(partColumns) ? 1 : 0);
+      for (int k = 0; k < n; ++k) column[k] = block[static_cast<size_t>(k) * ucols + j];
+    }
+  };
+  float lo = grid.zmin;
+  float hi = grid.zmax;
+  for (int i = first; i < rows; ++i) {
+    hooks.beforeRow(i);
+    float* const row = block.data() + static_cast<size_t>(i - blockFirst) * ucols;
+    const int got = in.nextFloats(row, cols);
+    widenRange(row, got, lo, hi);
+    grid.zmin = lo;
+    grid.zmax = hi;
+    if (got < cols) {
+      store(i - blockFirst, got);
+      r.end = shortEnd(in);
+      return true;
+    }
+    r.rowRead(i + 1, in, lo, hi);
+    if (i - blockFirst + 1 == static_cast<int>(kBlockRows) || i + 1 == rows) {
+      store(i - blockFirst + 1, 0);
+      blockFirst = i + 1;
+    }
+    hooks.reportProgress(static_cast<double>(i + 1) / rows);
+  }
+  r.end = Reading::End::Complete;
+  return true;
+}
+
 // Heights read from a stream without a known size (a pipe): the header alone
-// cannot vouch for the grid, so the heights gather in pieces as they arrive
-// and the grid is made afterwards. A header announcing more than the stream
-// brings then costs no more memory than what did arrive.
+// cannot vouch for the grid, so the first rows gather in pieces as they
+// arrive and the grid is made afterwards.
 class ArrivingHeights {
  public:
   ArrivingHeights(int rows, int cols) : rows_(rows), cols_(cols) {}
 
-  // Reads the rows; `r.end` is Complete unless the stream ends early or
-  // holds a bad value.
-  void read(ValueStream& in, float& lo, float& hi, const RowHooks& hooks, Reading& r) {
+  // Reads rows 0 ... upTo - 1; `r.end` is Complete unless the stream ends
+  // early or holds a bad value.
+  void read(ValueStream& in, int upTo, float& lo, float& hi, const RowHooks& hooks, Reading& r) {
     const std::uint64_t total =
-        static_cast<std::uint64_t>(rows_) * static_cast<std::uint64_t>(cols_);
-    for (int i = 0; i < rows_; ++i) {
+        static_cast<std::uint64_t>(upTo) * static_cast<std::uint64_t>(cols_);
+    for (int i = 0; i < upTo; ++i) {
       hooks.beforeRow(i);
       for (size_t left = static_cast<size_t>(cols_); left > 0;) {
         if (pieces_.empty() || pieces_.back().size() == kPiece) {
+          // Large pages: this machine's kind fills fresh small pages at a
+          // fraction of the speed of the parser.
+          const auto size = static_cast<size_t>(std::min<std::uint64_t>(kPiece, total - count_));
           pieces_.emplace_back();
-          pieces_.back().reserve(
-              static_cast<size_t>(std::min<std::uint64_t>(kPiece, total - count_)));
+          pieces_.back().reserve(size);
+          preferLargePages(pieces_.back().data(), size * sizeof(float));
         }
         std::vector<float>& piece = pieces_.back();
         const size_t n = std::min(left, kPiece - piece.size());
@@ -168,8 +239,8 @@ class ArrivingHeights {
   }
   std::uint64_t count() const { return count_; }
 
-  // Puts the heights in file order into the column-major grid, freeing each
-  // piece once it is placed.
+  // Puts the heights in file order into the column-major grid from row 0,
+  // freeing each piece once it is placed.
   void place(HeightGrid& grid) {
     float* const z = grid.z.data();
     size_t row = 0, col = 0;
@@ -186,7 +257,7 @@ class ArrivingHeights {
   }
 
  private:
-  static constexpr size_t kPiece = size_t{1} << 20;  // heights
+  static constexpr size_t kPiece = size_t{4} << 20;  // heights
   int rows_, cols_;
   std::uint64_t count_ = 0;
   std::vector<std::vector<float>> pieces_;
@@ -196,9 +267,14 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
                      const RowHooks& hooks) {
   float lo = 5000, hi = -5000;
   Reading r;
+  // The first half of the rows gathers in pieces; once it is there the grid
+  // is made and the second half goes straight into it, as from a file. A
+  // header announcing more than the stream brings thus costs at most twice
+  // what did arrive, and a whole stream half as much again as the grid.
+  const int gathered = rows - rows / 2;
   try {
     ArrivingHeights heights(rows, cols);
-    heights.read(in, lo, hi, hooks, r);
+    heights.read(in, gathered, lo, hi, hooks, r);
     // A stream cut short keeps the rows it brought, as a file does, when
     // its grid is small enough to be made without proof, or when a lenient
     // read has a complete row.
@@ -208,8 +284,10 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
       forgetGrid(grid);
       return badReading();
     }
-    grid.z.clear();
-    grid.allocate();
+    if (!makeGrid(grid)) {
+      forgetGrid(grid);
+      return badReading();
+    }
     heights.place(grid);
   } catch (const std::bad_alloc&) {
     forgetGrid(grid);
@@ -217,7 +295,8 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
   }
   grid.zmin = lo;
   grid.zmax = hi;
-  return r;
+  if (r.end != Reading::End::Complete) return r;
+  return readRows(in, grid, gathered, hooks, r) ? r : badReading();
 }
 
 // `lenient`: the file may stop early, so one complete row vouches for a large grid.
@@ -252,59 +331,11 @@ Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
   if (!gridAllowed(values, proof, fileBytes, !ec, in.consumed())) return headerFailed();
   hooks.reportOpened();
   if (ec) return readArriving(in, grid, rows, cols, lenient, hooks);
-  const auto ucols = static_cast<size_t>(cols);
-  std::vector<float> block;
-  try {
-    grid.z.clear();
-    if (grid.z.capacity() < values) {
-      // A new block: large pages make its first filling several times cheaper.
-      std::vector<float>().swap(grid.z);
-      grid.z.reserve(static_cast<size_t>(values));
-      preferLargePages(grid.z.data(), static_cast<size_t>(values) * sizeof(float));
-    }
-    grid.allocate();
-    // No more rows than the grid has: a single wide row would take the room of 16.
-    block.resize(std::min(kBlockRows, static_cast<size_t>(rows)) * ucols);
-  } catch (const std::bad_alloc&) {
-    return headerFailed();
-  }
+  if (!makeGrid(grid)) return headerFailed();
   grid.zmax = -5000;
   grid.zmin = 5000;
-
-  // Rows gather in a block that is stored column by column: the grid is
-  // column-major, and storing row by row would touch a cache line per height.
-  float* const z = grid.z.data();
-  int first = 0;  // the block's first row
-  auto store = [&](int fullRows, int partColumns) {
-    for (size_t j = 0; j < ucols; ++j) {
-      float* column = z + j * static_cast<size_t>(rows) + static_cast<size_t>(first);
-      const int n = fullRows + (j < static_cast<size_t>(partColumns) ? 1 : 0);
-      for (int r = 0; r < n; ++r) column[r] = block[static_cast<size_t>(r) * ucols + j];
-    }
-  };
-  float lo = grid.zmin;
-  float hi = grid.zmax;
   Reading r;
-  for (int i = 0; i < rows; ++i) {
-    hooks.beforeRow(i);
-    float* const row = block.data() + static_cast<size_t>(i - first) * ucols;
-    const int got = in.nextFloats(row, cols);
-    widenRange(row, got, lo, hi);
-    grid.zmin = lo;
-    grid.zmax = hi;
-    if (got < cols) {
-      store(i - first, got);
-      r.end = shortEnd(in);
-      return r;
-    }
-    r.rowRead(i + 1, in, lo, hi);
-    if (i - first + 1 == static_cast<int>(kBlockRows) || i + 1 == rows) {
-      store(i - first + 1, 0);
-      first = i + 1;
-    }
-    hooks.reportProgress(static_cast<double>(i + 1) / rows);
-  }
-  r.end = Reading::End::Complete;
+  if (!readRows(in, grid, 0, hooks, r)) return headerFailed();
   return r;
 }
 

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <zlib.h>
 
 #include <clocale>
 #include <csignal>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "VirtualClock.h"
 #include "data/BinaryStlExport.h"
 #include "data/BitmapExport.h"
+#include "data/ExportWriter.h"
 #include "data/GeoTiffExport.h"
 #include "data/GridExport.h"
 #include "data/PlyExport.h"
@@ -212,6 +215,108 @@ TEST(Export, HeightLevelsSpanOneTo65535AndZeroIsNoMeasurement) {
   for (const auto& c : cases)
     EXPECT_EQ(heightLevel(c.z, c.zmin, c.zmax), c.level)
         << c.z << " in " << c.zmin << ".." << c.zmax;
+}
+
+// The PNG's rows are filtered on two lanes, each taking the next 512 rows:
+// the file is the same on one lane, and its pixels are the heights' levels
+// (read back through zlib, which did not write them).
+TEST(Export, APngIsTheSameOnOneLaneAndOnTwo) {
+  HeightGrid g;
+  g.gridxres = g.gridyres = 0.01;
+  g.gridrows = 1101;  // three parts for the lanes, the last one short
+  g.gridsamples = 157;
+  g.allocate();
+  for (int i = 0; i < g.gridrows; ++i)
+    for (int j = 0; j < g.columns(); ++j)
+      g.at(j, i) = (i * 31 + j * 17) % 97 == 0 ? 10000.0f
+                                               : 0.01f * static_cast<float>((i * i + 7 * j) % 53);
+  g.zmin = 0;
+  g.zmax = 0.52f;
+  TempFolder dir;
+  std::string files[2];
+  for (int lanes = 1; lanes <= 2; ++lanes) {
+    ExportWriter out(dir / "a.png");
+    ASSERT_TRUE(out.open());
+    writePngHeightMap(g, out, {}, lanes);
+    ASSERT_TRUE(out.finish());
+    files[lanes - 1] = readFile(dir / "a.png");
+  }
+  EXPECT_TRUE(files[0] == files[1]) << "the files differ";
+  // The zlib stream of the IDAT chunks, inflated, is every row filtered.
+  std::string stream;
+  for (size_t at = 8; at + 8 <= files[1].size();) {
+    const auto* p = reinterpret_cast<const unsigned char*>(files[1].data() + at);
+    const size_t length = size_t{p[0]} << 24 | size_t{p[1]} << 16 | size_t{p[2]} << 8 | p[3];
+    if (files[1].compare(at + 4, 4, "IDAT") == 0) stream += files[1].substr(at + 8, length);
+    at += 12 + length;
+  }
+  const size_t rowBytes = 1 + 2 * static_cast<size_t>(g.columns());
+  std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(g.gridrows));
+  uLongf size = static_cast<uLongf>(pixels.size());
+  ASSERT_EQ(uncompress(pixels.data(), &size, reinterpret_cast<const Bytef*>(stream.data()),
+                       static_cast<uLong>(stream.size())),
+            Z_OK);
+  ASSERT_EQ(size, pixels.size());
+  // The rows filtered in one call (blocks of rows beyond the first) are the same bytes.
+  std::vector<unsigned char> inOneCall(pixels.size());
+  filterPngRows(g, 0, g.gridrows, inOneCall.data());
+  EXPECT_TRUE(inOneCall == pixels);
+  for (int k = 0; k < g.gridrows; ++k) {
+    const unsigned char* line = pixels.data() + rowBytes * static_cast<size_t>(k);
+    ASSERT_EQ(line[0], 1) << "row " << k;  // Sub
+    std::uint16_t left = 0;
+    for (int j = 0; j < g.columns(); ++j) {
+      const auto hi = static_cast<unsigned char>(line[1 + 2 * j] + (left >> 8));
+      const auto lo = static_cast<unsigned char>(line[2 + 2 * j] + (left & 0xFF));
+      left = static_cast<std::uint16_t>(hi << 8 | lo);
+      // The top row of the picture is the last scan line.
+      ASSERT_EQ(left, heightLevel(g.at(j, g.gridrows - 1 - k), g.zmin, g.zmax))
+          << "row " << k << ", column " << j;
+    }
+  }
+}
+
+// The PNG's rows work their levels out faster than heightLevel; heights on
+// and beside every rounding edge, inside and outside zmin ... zmax, invalid
+// ones and flat or empty ranges give the same levels, through the Sub filter.
+TEST(Export, PngRowsHoldTheLevelsOfTheRuleAtEveryRoundingEdge) {
+  // Among them, ranges where a multiplication by 65534 / (zmax - zmin) and
+  // the division disagree (0.175 in 0 ... 0.7: level 16385, not 16384).
+  const std::pair<float, float> ranges[] = {
+      {0, 1},           {-0.3f, 0.5f},  {0, 65534}, {-8000, 8000},  {0.1f, 0.1001f},
+      {-1e-30f, 1e-30f}, {1e30f, 3e38f}, {3, 3},     {5000, -5000}, {0, 0.7f},
+      {-2.5f, 3.7f}};
+  for (const auto& [zmin, zmax] : ranges) {
+    std::vector<float> z;
+    const double range = static_cast<double>(zmax) - zmin;
+    for (int k = -2; k <= 65535; ++k) {
+      // The height where v is k + 0.5, and the floats around it.
+      float h = static_cast<float>(zmin + (k + 0.5) * range / 65534);
+      for (int step = 0; step < 3; ++step) h = std::nextafter(h, -HUGE_VALF);
+      for (int step = 0; step < 7; ++step, h = std::nextafter(h, HUGE_VALF)) z.push_back(h);
+    }
+    // Heights well away from the range (the 0 the preview leaves where nothing was measured).
+    for (float h : {0.0f, -1.0f, 100.0f, zmin + 2.0f, 9000.0f, std::numeric_limits<float>::quiet_NaN()})
+      z.push_back(h);
+    // One row of a grid: row-major and column-major are the same.
+    const int cols = static_cast<int>(z.size());
+    HeightGrid g;
+    g.gridrows = 1;
+    g.gridsamples = cols;
+    g.zmin = zmin;
+    g.zmax = zmax;
+    g.z = z;
+    std::vector<unsigned char> line(1 + 2 * z.size());
+    filterPngRows(g, 0, 1, line.data());
+    std::uint16_t left = 0;
+    for (int j = 0; j < cols; ++j) {
+      const auto hi = static_cast<unsigned char>(line[1 + 2 * j] + (left >> 8));
+      const auto lo = static_cast<unsigned char>(line[2 + 2 * j] + (left & 0xFF));
+      left = static_cast<std::uint16_t>(hi << 8 | lo);
+      ASSERT_EQ(left, heightLevel(z[static_cast<size_t>(j)], zmin, zmax))
+          << z[static_cast<size_t>(j)] << " in " << zmin << ".." << zmax;
+    }
+  }
 }
 
 TEST(Export, RefusesGridsTheBinaryFormatsCannotHold) {

@@ -259,6 +259,40 @@ TEST(ScanFileReader, ReadsAStreamWithoutAKnownSize) {
   }
 }
 
+// A stream's first half of rows gathers apart, the second goes straight into
+// the grid: every height lands where a file puts it, for counts of rows on
+// both sides of the 16 the reader stores at a time, and a stream cut in its
+// second half keeps its complete rows.
+TEST(ScanFileReader, AStreamsRowsLandWhereAFilesDo) {
+  for (int rows : {1, 2, 3, 5, 40}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    std::vector<std::string> values;
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < 3; ++j) values.push_back(std::to_string(i * 10 + j) + ".25");
+    const std::string text = crlf({"1", "1", "0.1", "0.1", std::to_string(rows), "3"}) + crlf(values);
+    Pipe pipe(text);
+    HeightGrid grid;
+    ScriptedOperator op;
+    ASSERT_TRUE(readScanFile(pipe.path(), grid, op));
+    for (int i = 0; i < rows; ++i)
+      for (int j = 0; j < 3; ++j) ASSERT_EQ(grid.at(j, i), i * 10 + j + 0.25f) << i << "," << j;
+    EXPECT_EQ(grid.zmin, 0.25f);
+    EXPECT_EQ(grid.zmax, (rows - 1) * 10 + 2.25f);
+    // Cut within row rows - 1 (the second half but for a single row).
+    Pipe cut(text.substr(0, text.rfind("\r\n", text.size() - 3)));
+    ScriptedOperator lenient;
+    if (rows == 1) lenient.expectBox(kProblem, Answer::Ok);
+    const ScanFileRows r = readScanFileLeniently(cut.path(), grid, lenient);
+    lenient.verifyDone();
+    EXPECT_EQ(r.held, rows - 1);
+    if (rows == 1) continue;
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(grid.at(j, rows - 2), (rows - 2) * 10 + j + 0.25f);
+      EXPECT_EQ(grid.at(j, rows - 1), kNotMeasured);
+    }
+  }
+}
+
 // Reads a piped header announcing 10000 x 20000 heights (800 MB) and no
 // height, and ends the process: 3 when the read failed without the process
 // growing by 100 MB, 4 otherwise.
