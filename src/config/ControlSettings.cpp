@@ -49,6 +49,7 @@ void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, A
   ScanOptions& options = control.scanOptions;
   options.truePositions = switchedOn(controlFile.readsetting("TRUE SAMPLE POSITIONS", true));
   options.serpentine = switchedOn(controlFile.readsetting("SERPENTINE SCAN", true));
+  options.machineEstimate = switchedOn(controlFile.readsetting("MACHINE TIME ESTIMATE", true));
   const double latency = val(controlFile.readsetting("PROBE LATENCY MS", true));
   // A lag is never negative nor as long as a second.
   if (latency >= 0 && latency < 1000)
