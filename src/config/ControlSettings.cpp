@@ -49,6 +49,7 @@ void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, A
   ScanOptions& options = control.scanOptions;
   options.truePositions = switchedOn(controlFile.readsetting(kTruePositionsKey, true));
   options.serpentine = switchedOn(controlFile.readsetting(kSerpentineKey, true));
+  options.machineEstimate = switchedOn(controlFile.readsetting(kMachineEstimateKey, true));
   const double latency = val(controlFile.readsetting(kLatencyKey, true));
   if (latencyInRange(latency))
     options.latencyMs = latency;

@@ -25,6 +25,7 @@ struct ControlSettings {
 // The quiet lines of control.cfg (a missing line is an option left off).
 inline constexpr const char* kTruePositionsKey = "TRUE SAMPLE POSITIONS";
 inline constexpr const char* kSerpentineKey = "SERPENTINE SCAN";
+inline constexpr const char* kMachineEstimateKey = "MACHINE TIME ESTIMATE";
 inline constexpr const char* kLatencyKey = "PROBE LATENCY MS";
 inline constexpr const char* kResumableNewScanKey = "RESUMABLE NEW SCAN";
 

@@ -16,6 +16,11 @@ struct ScanOptions {
   bool serpentine = false;
   // The probe's and the servo's lag behind the program's clock.
   double latencyMs = 0;
+  // The scan information's time estimate from the machine's own moves (each
+  // stroke, return and line step with its acceleration, the warm-up stroke
+  // and the moves to and from the corner) instead of the long-standing
+  // formula, which counts every line twice and the return without its ramps.
+  bool machineEstimate = false;
 
   bool placesSamples() const { return truePositions || serpentine; }
 };

@@ -55,9 +55,9 @@ void fitpreview(ViewState& view, double yLength, double xLength, HeightRange hei
     left = view.panx + cx - newWidth / 2;
     top = from;
   } else if (from < top) {
+    // Heights above the area's top margin. (Below it they also widen the
+    // range downwards, so they always make it grow or move up, never down.)
     top = from;
-  } else if (to > top + newHeight) {
-    top = to - newHeight;
   }
   view.height = static_cast<float>(newHeight);
   view.width = static_cast<float>(newWidth);

@@ -74,7 +74,7 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
   c_.state.scanhome2 = motion.getposition(s.scanaxis2);
   c_.state.scanhome1 = motion.getposition(s.scanaxis1);
 
-  const ScanPlan plan = planScan(area, s, c_.options.serpentine);
+  const ScanPlan plan = planScan(area, s, c_.options.serpentine, c_.options.machineEstimate);
   if (plan.tooSlow) {
     c_.op.tell(kTooSlow);
     flags.abortscan = true;

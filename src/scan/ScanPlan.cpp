@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "config/ScanSettings.h"
+#include "scan/StrokeProfile.h"
 #include "text/NumberText.h"
 
 namespace qv {
@@ -91,7 +92,8 @@ std::int32_t scanRows(float ySize, float yResolution) {
   return saturatingLong(std::floor(static_cast<double>(ySize) / static_cast<double>(yResolution)));
 }
 
-ScanPlan planScan(const ScanArea& a, const ScanSettings& s, bool serpentine) {
+ScanPlan planScan(const ScanArea& a, const ScanSettings& s, bool serpentine,
+                  bool machineEstimate) {
   ScanPlan p;
   const double xres = a.xResolution;
   const double vr = 60 * xres * s.scanHzMax;
@@ -121,8 +123,29 @@ ScanPlan planScan(const ScanArea& a, const ScanSettings& s, bool serpentine) {
   const double lines = static_cast<double>(a.ySize) / a.yResolution;
   // Each line: the stroke, then axis 1's return at rapid speed.
   const double returnMove = serpentine ? 0 : 60 * (a.xSize + 3 * p.d) / s.rapidSpeed;
-  p.est = 2 * lines * (p.T + returnMove);
+  p.est = machineEstimate ? machineTime(a, s, p, serpentine) : 2 * lines * (p.T + returnMove);
   return p;
+}
+
+namespace {
+// A move from rest to rest, as the chip runs it.
+double moveTime(double accel, double speed, double length) {
+  return length > 0 ? StrokeProfile(accel, speed, length).duration() : 0;
+}
+}  // namespace
+
+double machineTime(const ScanArea& a, const ScanSettings& s, const ScanPlan& p, bool serpentine) {
+  const double rapid = s.rapidSpeed / 60.0, accel = s.rapidAccel;
+  const double stroke = p.strokeLength(a);
+  const int strokes = (p.rows > 0 ? p.rows : 0) + 1;  // the warm-up stroke first
+  const double line = moveTime(a.scanAccel, p.vs, stroke) + moveTime(accel, rapid, a.yResolution) +
+                      (serpentine ? 0 : moveTime(accel, rapid, stroke));
+  // The last stroke of a serpentine scan with an odd count of strokes ends
+  // at the far end; every other scan ends at the run-up's start.
+  const double lastEnd = serpentine && strokes % 2 == 1 ? stroke - p.d : p.d;
+  const double lastRow = strokes > 1 ? (strokes - 2) * static_cast<double>(a.yResolution) : 0;
+  return strokes * line + moveTime(accel, rapid, p.d) + moveTime(accel, rapid, lastEnd) +
+         moveTime(accel, rapid, lastRow);
 }
 
 std::string estimateText(double est) {

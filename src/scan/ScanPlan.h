@@ -55,8 +55,18 @@ std::optional<std::string> refuseScan(const ScanArea& area, const ScanSettings& 
 std::optional<std::string> refuseGrid(const ScanPlan& plan, std::uint64_t memoryBytes);
 
 // Requires settings that refuseScan accepts. `serpentine`: every second
-// stroke runs back, so the estimate has no return moves.
-ScanPlan planScan(const ScanArea& area, const ScanSettings& settings, bool serpentine = false);
+// stroke runs back, so the estimate has no return moves. `machineEstimate`:
+// the estimate is machineTime's instead of the long-standing formula's.
+ScanPlan planScan(const ScanArea& area, const ScanSettings& settings, bool serpentine = false,
+                  bool machineEstimate = false);
+
+// The seconds the plan's raster takes on the machine: every stroke (the
+// warm-up stroke included) with its ramps at "scan accel", the return move
+// (none when serpentine) and the line step at "Rapid speed" and "Rapid
+// accel", the move to the first stroke's start and the moves back to the
+// corner.
+double machineTime(const ScanArea& area, const ScanSettings& settings, const ScanPlan& plan,
+                   bool serpentine);
 
 // Rows of a scan: the integer part of the quotient of the single-precision
 // settings, divided in double precision.

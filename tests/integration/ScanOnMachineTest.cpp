@@ -40,7 +40,8 @@ std::vector<std::string> fileLines(const std::filesystem::path& file) {
 }
 
 std::string scanInfo(const ScanRig& rig) {
-  return scanInfoText(planScan(rig.area(), rig.settings, rig.control.scanOptions.serpentine));
+  const ScanOptions& o = rig.control.scanOptions;
+  return scanInfoText(planScan(rig.area(), rig.settings, o.serpentine, o.machineEstimate));
 }
 
 // The scan information box, answered.
@@ -424,6 +425,44 @@ TEST(RasterScan, TheStripTellsTheTimeLeftThenTheSizeAndHeights) {
                 rig.grid.zmax);
   EXPECT_EQ(rig.status.notes.back(), expected);
   EXPECT_LT(rig.grid.zmin, rig.grid.zmax) << "the relief has heights";
+}
+
+// The machine's estimate is the time the scan takes on the simulated
+// machine (within 0.1 s: the waits and position checks are not in it), where
+// the long-standing formula is 41 % over for the default scan,
+// 74 % for its serpentine strokes and 43 % under for a single row.
+TEST(RasterScan, TheMachineEstimateIsTheTimeTheScanTakes) {
+  struct Case {
+    const char* what;
+    float ySize, xSize, rapidSpeed;
+    bool serpentine;
+  };
+  const Case cases[] = {
+      {"the default scan", 0.3f, 0.3f, 650, false},
+      {"serpentine", 0.3f, 0.3f, 650, true},
+      {"serpentine, an even count of strokes", 0.31f, 0.3f, 650, true},
+      {"one row", 0.01f, 0.3f, 650, false},
+      {"wider, fast rapids", 0.2f, 0.6f, 6500, false},
+  };
+  for (const Case& c : cases) {
+    ScanRig rig;
+    rig.start();
+    rig.settings.ySize = c.ySize;
+    rig.settings.xSize = c.xSize;
+    rig.settings.rapidSpeed = c.rapidSpeed;
+    rig.control.scanOptions.serpentine = c.serpentine;
+    rig.control.scanOptions.machineEstimate = true;
+    rig.zeroAll();
+    const ScanPlan plan = planScan(rig.area(), rig.settings, c.serpentine, true);
+    EXPECT_NEAR(plan.est, machineTime(rig.area(), rig.settings, plan, c.serpentine), 1e-9);
+    rig.op.expectBox(infoBox(rig), Answer::Ok);
+    const double start = rig.machine.now();
+    rig.scan();
+    rig.op.verifyDone();
+    const double took = rig.machine.now() - start;
+    EXPECT_NEAR(plan.est, took, 0.005 * took) << c.what << ": took " << took;
+    EXPECT_EQ(rig.status.texts.back(), "Scan Completed") << c.what;
+  }
 }
 
 TEST(RasterScan, AbortDuringLineFiveKeepsRowsZeroToFive) {

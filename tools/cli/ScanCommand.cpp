@@ -36,7 +36,8 @@ namespace {
 
 constexpr char kUsage[] =
     "usage: quorvane-cli scan OUT.dat [--home | --resume] [--app-dir DIR] [--export FILE.ext ...]\n"
-    "                         [--true-positions] [--serpentine] [--latency-ms X]\n";
+    "                         [--true-positions] [--serpentine] [--latency-ms X]\n"
+    "                         [--machine-estimate]\n";
 
 volatile std::sig_atomic_t interrupted = 0;
 
@@ -135,6 +136,7 @@ struct Arguments {
   // Given on the command line: they win over control.cfg.
   bool truePositions = false;
   bool serpentine = false;
+  bool machineEstimate = false;
   std::optional<double> latencyMs;
 };
 
@@ -162,6 +164,9 @@ std::optional<Arguments> parse(const std::vector<std::string>& args) {
       continue;
     } else if (s == "--serpentine") {
       a.serpentine = true;
+      continue;
+    } else if (s == "--machine-estimate") {
+      a.machineEstimate = true;
       continue;
     } else if (const auto latency = option(args, k, "--latency-ms")) {
       const std::optional<double> ms = completeNumber(*latency);
@@ -216,6 +221,7 @@ int scanCommand(const Invocation& inv) {
   ScanOptions& options = session.control.scanOptions;
   options.truePositions = options.truePositions || args->truePositions;
   options.serpentine = options.serpentine || args->serpentine;
+  options.machineEstimate = options.machineEstimate || args->machineEstimate;
   if (args->latencyMs) options.latencyMs = *args->latencyMs;
   events.watch(session.flags);
   // Settings that leave nothing to scan are refused before the machine is
@@ -269,7 +275,8 @@ int scanCommand(const Invocation& inv) {
     // Only a scan that reached its closing status passed the settings'
     // checks; of those, only one that was not too slow ran lines to time.
     if (!status.status().empty()) {
-      const ScanPlan plan = planScan(area, session.settings, options.serpentine);
+      const ScanPlan plan =
+          planScan(area, session.settings, options.serpentine, options.machineEstimate);
       if (!plan.tooSlow)
         std::printf("Machine time: %.1f seconds (estimated %s)\n", took,
                     estimateText(plan.est).c_str());

@@ -21,7 +21,7 @@ const Subcommand kSubcommands[] = {
     {"info", "info IN.dat", qv::cli::infoCommand},
     {"scan",
      "scan OUT.dat [--home | --resume] [--app-dir DIR] [--export FILE.ext ...] "
-     "[--true-positions] [--serpentine] [--latency-ms X]",
+     "[--true-positions] [--serpentine] [--latency-ms X] [--machine-estimate]",
      qv::cli::scanCommand},
     {"calibrate", "calibrate [--app-dir DIR] [--pairs N]", qv::cli::calibrateCommand},
     {"card", "card [--app-dir DIR]", qv::cli::cardCommand},

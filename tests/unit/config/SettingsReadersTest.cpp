@@ -163,6 +163,7 @@ TEST_F(Readers, ScanOptionLines) {
     bool truePositions;
     bool serpentine;
     double latencyMs;
+    bool machineEstimate = false;
   };
   const Case cases[] = {
       {"", false, false, 0},
@@ -172,6 +173,8 @@ TEST_F(Readers, ScanOptionLines) {
       {"TRUE SAMPLE POSITIONS = yesterday\r\nSERPENTINE SCAN = 0\r\n", false, false, 0},
       {"PROBE LATENCY MS = 0.352\r\n", false, false, 0.352},
       {"PROBE LATENCY MS = \r\n", false, false, 0},
+      {"MACHINE TIME ESTIMATE = yes\r\n", false, false, 0, true},
+      {"Machine Time Estimate = off\r\n", false, false, 0, false},
   };
   for (const auto& c : cases) {
     write("", c.controlLines);
@@ -179,6 +182,7 @@ TEST_F(Readers, ScanOptionLines) {
     EXPECT_EQ(o.truePositions, c.truePositions) << c.controlLines;
     EXPECT_EQ(o.serpentine, c.serpentine) << c.controlLines;
     EXPECT_DOUBLE_EQ(o.latencyMs, c.latencyMs) << c.controlLines;
+    EXPECT_EQ(o.machineEstimate, c.machineEstimate) << c.controlLines;
   }
   op.verifyDone();
 }

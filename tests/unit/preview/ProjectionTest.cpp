@@ -172,6 +172,8 @@ TEST(Fitpreview, TheWholeAreaWithItsHeightsStaysInView) {
       {"isometric, wide window", -q, q, 1600, 600, 0.3, 0.3, {}, false},
       {"isometric, tall heights", -q, q, 800, 700, 0.3, 0.3, {0.0f, 0.5f}, false},
       {"isometric, a low surface", -q, q, 800, 700, 0.3, 0.3, {-0.4f, 0.0f}, false},
+      {"isometric, a tall window, heights above", -q, q, 600, 1200, 0.3, 0.3, {0.0f, 0.2f},
+       false},
       {"from above, a deep area", 0, 2 * q, 100, 50, 0.6, 0.2, {}, false},
       {"start view, square window", -3 * kPi / 16, 3 * kPi / 16, 600, 600, 0.3, 0.3, {}, true},
       {"from above, wide area", 0, 2 * q, 800, 600, 1.0, 2.0, {0.0f, 5.0f}, true},
