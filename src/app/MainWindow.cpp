@@ -19,6 +19,7 @@
 #include "jog/JogDialog.h"
 #include "platform/Operator.h"
 #include "preview/Preview.h"
+#include "scan/CalibrationDialog.h"
 #include "shell/AboutText.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
@@ -45,6 +46,7 @@ const TopMenu kMenus[] = {
       {"rescanmenu", "&Re-Scan"},
       {"openmenu", "&Open Scan"},
       {"savemenu", "Save &As"},
+      {"resumemenu", "Res&ume Scan..."},
       {"exitmenu", "E&xit"}}},
     {"setuptopmenu", "       Set&up        ", {{"setupmenu", "&Scan Settings"}}},
     {"jogtopmenu", "       &Jog         ", {{"jogmenu", "&Jog Machine"}}},
@@ -129,6 +131,7 @@ void MainWindow::buildMenus() {
   on("rescanmenu", [this] { commands_->rescan(); });
   on("openmenu", [this] { commands_->openscan(); });
   on("savemenu", [this] { commands_->saveas(); });
+  on("resumemenu", [this] { commands_->resumescan(); });
   on("exitmenu", [this] { close(); });
   on("setupmenu", [this] { commands_->setupmenu(); });
   on("jogmenu", [this] { commands_->jogmenu(); });
@@ -200,6 +203,7 @@ void MainWindow::fileMenuOpens() {
   entries_["rescanmenu"]->setEnabled(f.rescan);
   entries_["openmenu"]->setEnabled(f.open);
   entries_["savemenu"]->setEnabled(f.save);
+  entries_["resumemenu"]->setEnabled(f.resume);
   if (QAction* image = entry("saveviewmenu")) image->setEnabled(surface_ != nullptr);
 }
 
@@ -242,13 +246,25 @@ bool MainWindow::showjog() {
 void MainWindow::showsettings() {
   Session& s = *session_;
   const ScanSettingsContext context{s.appFolder, s.settings, s.probe, s.flags, s.newscan, op_,
+                                    s.control,
                                     [this](const std::string& caption) {
                                       session_->setCaption(caption);
                                       setWindowTitle(QString::fromStdString(caption));
-                                    }};
+                                    },
+                                    [this] { return calibrate(); }};
   ScanSettingsDialog dialog(context, this);
   dialog.exec();
 }
+std::optional<double> MainWindow::calibrate() {
+  if (!commands_->maycalibrate()) return std::nullopt;
+  CalibrationDialog dialog({[this](StatusStrip& progress) { return commands_->calibrate(progress); },
+                            [this] { commands_->stopcalibration(); }},
+                           QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                                             : this);
+  dialog.exec();
+  return dialog.chosen();
+}
+
 void MainWindow::showpreview() { preview_->show(); }
 void MainWindow::requestrefit() {
   preview_->requestrefit();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "app/QtEventPump.h"
 #include "shell/ShellWindows.h"
@@ -68,6 +69,8 @@ class MainWindow final : public QMainWindow, private ShellWindows {
   void showpreview() override;
   void requestrefit() override;
 
+  // The latency calibration's dialog, from the Setup dialog's Options tab.
+  std::optional<double> calibrate();
   void buildMenus();
   void fileMenuOpens();
   void viewMenuOpens();

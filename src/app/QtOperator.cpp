@@ -24,6 +24,19 @@ QString qtFilter(const std::string& filter) {
   return out.join(";;");
 }
 
+// "DXF File (*.DXF)" -> "DXF"; empty when the filter's first pattern is not
+// one plain ending ("*.*", "*").
+QString filterEnding(const QString& filter) {
+  const QStringList patterns =
+      filter.section('(', -1).section(')', 0, 0).split(' ', Qt::SkipEmptyParts);
+  if (patterns.isEmpty()) return {};
+  const QString& first = patterns.first();
+  if (!first.startsWith("*.")) return {};
+  const QString ending = first.mid(2);
+  if (ending.isEmpty() || ending.contains('*') || ending.contains('?')) return {};
+  return ending;
+}
+
 }  // namespace
 
 Answer QtOperator::message(const MessageBox& box) {
@@ -78,9 +91,17 @@ std::optional<std::string> QtOperator::chooseOpenFile(const FileChoice& c) {
 std::optional<std::string> QtOperator::chooseSaveFile(const FileChoice& c) {
   QString start = q(c.initialFolder);
   if (!c.proposedName.empty()) start = start.isEmpty() ? q(c.proposedName) : start + "/" + q(c.proposedName);
-  const QString f = QFileDialog::getSaveFileName(
-      parent_, q(c.title), start, qtFilter(c.filter), nullptr,
-      c.overwritePrompt ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
+  QFileDialog dialog(parent_, q(c.title), start, qtFilter(c.filter));
+  dialog.setObjectName("SaveFileDialog");
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (!c.overwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  // A name typed without an ending takes the selected filter's.
+  dialog.setDefaultSuffix(filterEnding(dialog.selectedNameFilter()));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog](const QString& filter) { dialog.setDefaultSuffix(filterEnding(filter)); });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString f = dialog.selectedFiles().first();
   if (f.isEmpty()) return std::nullopt;
   return f.toLocal8Bit().toStdString();
 }

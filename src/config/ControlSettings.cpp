@@ -47,14 +47,14 @@ void loadcontrolsettings(const std::filesystem::path& appFolder, Operator& op, A
   if (!(control.jogDefaultStepSize > 0)) control.jogDefaultStepSize = 0.1f;
 
   ScanOptions& options = control.scanOptions;
-  options.truePositions = switchedOn(controlFile.readsetting("TRUE SAMPLE POSITIONS", true));
-  options.serpentine = switchedOn(controlFile.readsetting("SERPENTINE SCAN", true));
-  const double latency = val(controlFile.readsetting("PROBE LATENCY MS", true));
-  // A lag is never negative nor as long as a second.
-  if (latency >= 0 && latency < 1000)
+  options.truePositions = switchedOn(controlFile.readsetting(kTruePositionsKey, true));
+  options.serpentine = switchedOn(controlFile.readsetting(kSerpentineKey, true));
+  const double latency = val(controlFile.readsetting(kLatencyKey, true));
+  if (latencyInRange(latency))
     options.latencyMs = latency;
   else
-    reportConfigProblem(&op, controlPath, "PROBE LATENCY MS");
+    reportConfigProblem(&op, controlPath, kLatencyKey);
+  control.resumableNewScan = switchedOn(controlFile.readsetting(kResumableNewScanKey, true));
 
   const char* gainKeys[] = {"M0 GAINS", "M1 GAINS", "M2 GAINS", "M3 GAINS"};
   for (int n = 0; n < kAxisCount; ++n) axes.gains[n] = controlFile.readsetting(gainKeys[n], false);

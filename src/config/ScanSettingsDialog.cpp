@@ -44,7 +44,9 @@ constexpr const char* kTabTitles[] = {"Scan Area", "Laser", "Speeds", "Advanced"
 ScanSettingsDialog::ScanSettingsDialog(const ScanSettingsContext& context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
-      editor_(context) {
+      editor_(context),
+      options_(context.appFolder, context.control, context.op),
+      calibrate_(context.calibrate) {
   setObjectName("cfgform2");
   setWindowTitle("Setup");
   setModal(true);
@@ -54,6 +56,8 @@ ScanSettingsDialog::ScanSettingsDialog(const ScanSettingsContext& context, QWidg
   tabs_->setObjectName("SSTab1");
   place(tabs_, 120, 120, 5505, 4380);
   for (int t = 0; t < 4; ++t) tabs_->addTab(buildTab(static_cast<SettingsTab>(t)), kTabTitles[t]);
+  options_.load();
+  tabs_->addTab(buildOptionsTab(), "Options");
 
   label3_ = new QLabel(this);
   label3_->setObjectName("Label3");
@@ -168,6 +172,54 @@ void ScanSettingsDialog::buildLaserControls(QWidget* tab) {
   }
 }
 
+QWidget* ScanSettingsDialog::buildOptionsTab() {
+  auto* page = new QWidget;
+  struct Switch {
+    const char* name;
+    const char* caption;
+    bool on;
+    void (ScanOptionsEditor::*set)(bool);
+    int row;
+  };
+  const Switch switches[] = {
+      {"TruePositions", "Place samples where they were taken", options_.truePositions(),
+       &ScanOptionsEditor::setTruePositions, 0},
+      {"Serpentine", "Scan both ways (serpentine)", options_.serpentine(),
+       &ScanOptionsEditor::setSerpentine, 1},
+      {"ResumableNewScan", "New Scan offers to make it resumable (home first)",
+       options_.resumableNewScan(), &ScanOptionsEditor::setResumableNewScan, 4},
+  };
+  for (const Switch& sw : switches) {
+    auto* box = new QCheckBox(sw.caption, page);
+    box->setObjectName(sw.name);
+    box->setChecked(sw.on);
+    place(box, 240, kRowTop + sw.row * kRowPitch, 5000, kBoxHeight);
+    connect(box, &QCheckBox::toggled, this, [this, set = sw.set](bool on) { (options_.*set)(on); });
+  }
+  auto* label = new QLabel("Probe latency (ms)", page);
+  place(label, 240, kRowTop + 2 * kRowPitch + 45, 1800, kBoxHeight);
+  latency_ = new QLineEdit(qs(options_.latencyText()), page);
+  latency_->setObjectName("Latency");
+  place(latency_, 2160, kRowTop + 2 * kRowPitch, 1335, kBoxHeight);
+  connect(latency_, &QLineEdit::textChanged, this,
+          [this](const QString& t) { options_.setLatencyText(t.toStdString()); });
+  auto* calibrate = new QPushButton("Calibrate...", page);
+  calibrate->setObjectName("Calibrate");
+  calibrate->setAutoDefault(false);
+  place(calibrate, 3615, kRowTop + 2 * kRowPitch - 30, 1335, 375);
+  calibrate->setEnabled(static_cast<bool>(calibrate_));
+  connect(calibrate, &QPushButton::clicked, this, &ScanSettingsDialog::onCalibrate);
+  return page;
+}
+
+void ScanSettingsDialog::onCalibrate() {
+  const std::optional<double> ms = calibrate_();
+  if (ms && options_.useLatency(*ms)) {
+    const QSignalBlocker quiet(latency_);
+    latency_->setText(qs(options_.latencyText()));
+  }
+}
+
 void ScanSettingsDialog::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
   if (activated_) return;
@@ -200,7 +252,9 @@ void ScanSettingsDialog::checksettings() {
 }
 
 void ScanSettingsDialog::onOk() {
-  if (editor_.ok()) QDialog::accept();
+  // Nothing is written while a box cannot be.
+  if (!editor_.okEnabled() || !options_.check()) return;
+  if (editor_.ok() && options_.ok()) QDialog::accept();
 }
 
 void ScanSettingsDialog::onCancel() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <array>
 
+#include "config/ScanOptionsEditor.h"
 #include "config/ScanSettingsEditor.h"
 
 class QCheckBox;
@@ -15,7 +16,8 @@ class QTabWidget;
 namespace qv {
 
 // The Scan Settings dialog ("Setup"): the scan.cfg values on four tabs, the
-// probe's lenses, the warning line. The rules live in ScanSettingsEditor;
+// probe's lenses, the warning line, and a fifth tab with the scan options
+// of control.cfg (ScanOptionsEditor). The rules live in ScanSettingsEditor;
 // this form shows its state and hands every change to it. Each opening is a
 // new dialog that loads the file afresh; run it with exec().
 class ScanSettingsDialog final : public QDialog {
@@ -28,6 +30,7 @@ class ScanSettingsDialog final : public QDialog {
   void checksettings();
 
   const ScanSettingsEditor& editor() const { return editor_; }
+  const ScanOptionsEditor& options() const { return options_; }
 
   // The close box: nothing is written, New Scan is not cancelled.
   void reject() override;
@@ -40,12 +43,16 @@ class ScanSettingsDialog final : public QDialog {
  private:
   QWidget* buildTab(SettingsTab tab);
   void buildLaserControls(QWidget* tab);
+  QWidget* buildOptionsTab();
+  void onCalibrate();
   void showLensState();
   void showWarning();
   void onOk();
   void onCancel();
 
   ScanSettingsEditor editor_;
+  ScanOptionsEditor options_;
+  std::function<std::optional<double>()> calibrate_;
   bool activated_ = false;
   QTabWidget* tabs_ = nullptr;
   std::array<QLineEdit*, kSettingsBoxCount> text1_{};
@@ -56,6 +63,7 @@ class ScanSettingsDialog final : public QDialog {
   QLabel* label3_ = nullptr;
   QPushButton* command1_ = nullptr;
   QPushButton* command2_ = nullptr;
+  QLineEdit* latency_ = nullptr;
 };
 
 }  // namespace qv

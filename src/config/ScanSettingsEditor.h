@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace qv {
 class Operator;
 class Probe;
 struct AppFlags;
+struct ControlSettings;
 struct NewScanFlags;
 struct ScanSettings;
 
@@ -23,9 +25,15 @@ struct ScanSettingsContext {
   const AppFlags& flags;
   NewScanFlags& newScan;
   Operator& op;
+  // The scan options of the Options tab.
+  ControlSettings& control;
   // Receives the main window's caption after OK has reloaded the settings
   // (the caption names the scanner kind).
   std::function<void(const std::string&)> setCaption;
+  // Runs the probe latency's calibration where the machine stands: the
+  // latency (ms) the operator chose to use, or nothing. Without it the
+  // Options tab offers no calibration.
+  std::function<std::optional<double>()> calibrate;
 };
 
 enum class SettingsTab { ScanArea, Laser, Speeds, Advanced };

@@ -37,6 +37,31 @@ bool findsetting(const std::string& contents, const std::string& key, std::strin
   return false;
 }
 
+std::string replacesetting(const std::string& contents, const std::string& key,
+                           const std::string& value) {
+  const std::string wanted = lowercase(key);
+  std::string found;
+  for (size_t at = 0; at < contents.size();) {
+    size_t end = contents.find('\n', at);
+    end = end == std::string::npos ? contents.size() : end;
+    std::string line = contents.substr(at, end - at);
+    if (matchLine(line, wanted, found)) {
+      const size_t valueAt = at + line.find('=') + 1;
+      size_t valueEnd = end;
+      if (valueEnd > valueAt && contents[valueEnd - 1] == '\r') --valueEnd;
+      return contents.substr(0, valueAt) + " " + value + contents.substr(valueEnd);
+    }
+    at = end + 1;
+  }
+  const std::string lineEnd =
+      contents.find("\r\n") != std::string::npos || contents.find('\n') == std::string::npos
+          ? "\r\n"
+          : "\n";
+  std::string text = contents;
+  if (!text.empty() && text.back() != '\n') text += lineEnd;
+  return text + key + " = " + value + lineEnd;
+}
+
 void reportConfigProblem(Operator* op, const std::string& path, const std::string& key) {
   if (op) op->tell("Config problem: " + path + " " + key);
 }

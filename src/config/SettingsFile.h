@@ -44,6 +44,13 @@ std::string readsetting(const std::string& path, const std::string& key, bool qu
 // Returns false when no line matches.
 bool findsetting(const std::string& contents, const std::string& key, std::string& value);
 
+// The text with the value of `key`'s line (the first, as the lookup finds
+// it) replaced by " <value>", the key as written and the line's end kept;
+// without such a line, "<key> = <value>" is added as the last line with the
+// text's own line end (CR LF when it has none). Every other byte stays.
+std::string replacesetting(const std::string& contents, const std::string& key,
+                           const std::string& value);
+
 // "Config problem: <path> <key>".
 void reportConfigProblem(Operator* op, const std::string& path, const std::string& key);
 

@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "config/ScanSettings.h"
+#include "platform/AppFlags.h"
+#include "platform/EventPump.h"
+#include "platform/StatusStrip.h"
 #include "probe/Probe.h"
 #include "scan/SamplePlacement.h"
 #include "servo/Servo.h"
@@ -109,9 +112,11 @@ CalibrationResult LatencyCalibration::run(const ScanArea& area, int pairs) {
   c_.probe.FifoSetPower(2, plan.power);
 
   std::vector<TimedStroke> strokes;
+  AppFlags& flags = c_.flags;
+  flags.abortscan = false;
   bool faulted = moves_.rapidTo(axis1, x0);
   bool lost = false;
-  for (int p = 0; p < 2 * pairs && !faulted && !lost; ++p) {
+  for (int p = 0; p < 2 * pairs && !faulted && !lost && !flags.abortscan; ++p) {
     TimedStroke stroke;
     stroke.back = p % 2 == 1;
     const StrokeTimes times = moves_.stroke(area, plan, stroke.back ? x0 : xEnd, true);
@@ -121,6 +126,8 @@ CalibrationResult LatencyCalibration::run(const ScanArea& area, int pairs) {
     lost = !times.measuring ||
            c_.probe.FifoGetMeasurements(stroke.samples.data(), plan.gridsamples) == 0;
     strokes.push_back(std::move(stroke));
+    c_.status.showprogress(static_cast<float>(p + 1) / static_cast<float>(2 * pairs));
+    c_.events.runPending();
   }
   if (!faulted || !c_.servo.state.abortflag) moves_.rapidTo(axis1, here);
   c_.probe.FifoTerminate();
@@ -128,8 +135,14 @@ CalibrationResult LatencyCalibration::run(const ScanArea& area, int pairs) {
     result.refusal = "A servo fault stopped the calibration.";
     return result;
   }
+  const bool cancelled = flags.abortscan && static_cast<int>(strokes.size()) < 2 * pairs;
+  flags.abortscan = false;
   if (lost) {
     result.refusal = "The probe stopped answering during the calibration's strokes.";
+    return result;
+  }
+  if (cancelled) {
+    result.refusal = kCalibrationCancelled;
     return result;
   }
   result.pairs = pairs;

@@ -18,6 +18,9 @@ struct TimedStroke {
   bool back = false;
 };
 
+inline constexpr const char* kCalibrationCancelled =
+    "The calibration was cancelled; the machine is back where it stood.";
+
 struct CalibrationResult {
   std::optional<std::string> refusal;  // why no latency was found
   double latencyMs = 0;
@@ -31,12 +34,17 @@ struct CalibrationResult {
 // apart by twice its distance).
 class LatencyCalibration {
  public:
+  // The strokes forward and back that a calibration runs unless told.
+  static constexpr int kDefaultPairs = 8;
+
   explicit LatencyCalibration(const ScanContext& context);
 
   // Runs `pairs` forward and back strokes of the scan's X Size from where the
   // machine stands (as a scan's row: the stroke starts its run-up before
   // it), returns there and works the lag out. Moves nothing when refused
-  // before the strokes.
+  // before the strokes. After each stroke the status strip shows the share
+  // done and events run; `abortscan` set by then stops the strokes (the
+  // machine still returns), which is refused as cancelled.
   CalibrationResult run(const ScanArea& area, int pairs);
 
   // The lag (seconds, from 0 up to `longest`) that makes the strokes agree

@@ -8,6 +8,9 @@
 #include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
 #include "scan/RasterScan.h"
+#include "shell/ResumableScan.h"
+#include "shell/ScanResume.h"
+#include "shell/ScanZero.h"
 #include "shell/Session.h"
 #include "shell/ShellWindows.h"
 #include "text/Lowercase.h"
@@ -39,7 +42,7 @@ ShellCommands::ShellCommands(Session& session, ShellWindows& windows, StatusStri
 ShellCommands::FileMenu ShellCommands::fileentries() const {
   const bool free = !s_.flags.scanning && !filebusy_;
   const bool named = !s_.dataFileName.empty();
-  return {free, free && named, free, free && named};
+  return {free, free && named, free, free && named, free};
 }
 
 ShellCommands::FileMenu ShellCommands::filemenu() {
@@ -106,10 +109,22 @@ void ShellCommands::newscan() {
   const bool closedByOperator = windows_.showjog();
   if (!closedByOperator) s_.newscan.newscancancel = true;
   if (!s_.newscan.newscancancel) windows_.showsettings();
-  if (s_.newscan.newscancancel)
+  bool resumable = false;
+  if (!s_.newscan.newscancancel && s_.control.resumableNewScan) {
+    const Answer a = s_.op.message({kResumableQuestion, Buttons::YesNoCancel, Icon::Question, 0, {}});
+    if (a == Answer::Cancel) s_.newscan.newscancancel = true;
+    resumable = a == Answer::Yes;
+  }
+  if (s_.newscan.newscancancel) {
     s_.dataFileName = remembered;
-  else
+  } else if (!resumable) {
     rescanlocked();
+  } else if (canKeepResumable(s_, s_.dataFileName) && ScanZero(s_).homeAndZeroHere()) {
+    scanfile(true, nullptr);
+  } else {
+    // Told why; no scan was made.
+    s_.dataFileName = remembered;
+  }
   s_.newscan.newscanjog = false;
 }
 
@@ -128,10 +143,46 @@ std::unique_ptr<FileLock> ShellCommands::lockdatafile(const std::string& file) {
 void ShellCommands::rescanlocked() {
   if (!fileentries().rescan) return;
   if (!machineusable(true)) return;
+  scanfile(false, nullptr);
+}
+
+void ShellCommands::scanfile(bool keepResumable, const ScanResume* resume) {
   s_.flags.stopredraw = true;
   windows_.showpreview();
   canvas_.clear();
-  RasterScan(s_.scanContext(status_, canvas_)).runscan(s_.dataFileName, scanAreaOf(s_.settings));
+  RasterScan scan(s_.scanContext(status_, canvas_));
+  const ScanArea area = scanAreaOf(s_.settings);
+  if (keepResumable)
+    scanResumable(s_, scan, s_.dataFileName, area, resume);
+  else
+    scan.runscan(s_.dataFileName, area);
+}
+
+std::string ShellCommands::resumeplan(const std::string& file, int held, int rows) {
+  return file + " holds " + std::to_string(held) + " of its " + std::to_string(rows) +
+         " rows.  To scan on, the machine is homed, goes to the scan's recorded corner (the zero "
+         "recovery.dat holds), takes the Z reference there again and scans the remaining " +
+         std::to_string(rows - held) + " rows into the file.";
+}
+
+void ShellCommands::resumescan() {
+  if (!fileentries().resume) return;
+  if (!machineusable(true)) return;
+  s_.flags.stopredraw = true;
+  const std::optional<std::string> chosen =
+      s_.op.chooseOpenFile({"Resume Scan", kDataFilter, initialfolder(), {}, false});
+  if (!chosen || chosen->empty()) return;
+  const std::unique_ptr<FileLock> lock = lockdatafile(*chosen);
+  if (!lock) return;
+  // Refused, with the reason told, before anything moves.
+  ScanResume resume(s_);
+  if (!resume.check(*chosen)) return;
+  const std::string plan =
+      resumeplan(*chosen, resume.point().firstRow, resume.point().kept.gridrows);
+  if (s_.op.message({plan, Buttons::OkCancel, Icon::Question, 0, {}}) != Answer::Ok) return;
+  if (!canKeepResumable(s_, *chosen) || !resume.findCorner()) return;
+  s_.dataFileName = *chosen;
+  scanfile(true, &resume);
 }
 
 void ShellCommands::openscan() {
@@ -181,9 +232,13 @@ void ShellCommands::saveas() {
   const std::string proposed = name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
   const std::optional<std::string> chosen =
       s_.op.chooseSaveFile({"Save As", saveAsFilter(), initialfolder(), proposed, true});
-  if (!chosen) return;
+  if (!chosen || chosen->empty()) return;
   const std::optional<ExportFormat> format = exportFormatFor(*chosen);
-  if (!format) return;
+  if (!format) {
+    s_.op.message({*chosen + " does not end in " + kExportEndings + ", so nothing was written.",
+                   Buttons::Ok, Icon::Exclamation, 0, {}});
+    return;
+  }
 
   BusyFlag busy(filebusy_);
   RowHooks hooks;
@@ -209,6 +264,22 @@ void ShellCommands::setupmenu() {
   s_.flags.stopredraw = true;
   windows_.showsettings();
 }
+
+bool ShellCommands::maycalibrate() {
+  if (s_.flags.scanning) {
+    s_.op.message({kCalibrateDuringScan, Buttons::Ok, Icon::Exclamation, 0, {}});
+    return false;
+  }
+  return machineusable(true);
+}
+
+CalibrationResult ShellCommands::calibrate(StatusStrip& progress) {
+  NoPreview canvas;
+  return LatencyCalibration(s_.scanContext(progress, canvas))
+      .run(scanAreaOf(s_.settings), LatencyCalibration::kDefaultPairs);
+}
+
+void ShellCommands::stopcalibration() { s_.flags.abortscan = true; }
 
 void ShellCommands::jogmenu() {
   if (s_.flags.scanning) {

@@ -3,10 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "scan/LatencyCalibration.h"
+
 namespace qv {
 
 class FileLock;
 class PreviewCanvas;
+class ScanResume;
 struct ScanFileRows;
 class Session;
 class ShellWindows;
@@ -31,6 +34,7 @@ class ShellCommands {
     bool rescan = false;
     bool open = true;
     bool save = false;
+    bool resume = true;
   };
   // The File menu opens: during a scan the abort question; otherwise
   // `stopredraw`. Gives the entries' enabling.
@@ -41,14 +45,26 @@ class ShellCommands {
   // running.
   bool zoomenabled() const;
 
+  // New Scan; with the resumable New Scan switched on in the options it
+  // offers, before scanning, to home first and keep the scan resumable.
   void newscan();
   void rescan();
+  // Resume Scan: continues an interrupted resumable scan as
+  // `quorvane-cli scan --resume` does, after the operator has seen how many
+  // rows the file holds and what the machine will do.
+  void resumescan();
   // Open Scan. A file whose rows stop early (an interrupted scan) is opened
   // only when the operator says Yes to opening its complete rows, the rest
   // not measured; No leaves things as a refused read does.
   void openscan();
   void saveas();
   void setupmenu();
+  // Whether the latency calibration may run now (the operator is told why
+  // not); then `calibrate` runs it where the machine stands, its progress on
+  // `progress`, until `stopcalibration` (from that progress's events).
+  bool maycalibrate();
+  CalibrationResult calibrate(StatusStrip& progress);
+  void stopcalibration();
   void jogmenu();
 
   // "Are you sure you want to abort the scan?"; Yes sets `abortscan`.
@@ -71,6 +87,15 @@ class ShellCommands {
       "STL File (*.STL)|*.STL|ASCII File (*.DOC)|*.DOC";
   static std::string saveAsFilter();
 
+  static constexpr const char* kResumableQuestion =
+      "Make this scan resumable?  Yes: the machine is homed first, comes back here and is "
+      "zeroed here again, so that File > Resume Scan can finish the scan after an "
+      "interruption.  No: scan as usual.";
+  // What Resume Scan tells before it moves the machine.
+  static std::string resumeplan(const std::string& file, int held, int rows);
+  static constexpr const char* kCalibrateDuringScan =
+      "A scan is running: the calibration can run when it has ended.";
+
   // A scan refused because the drives are off.
   static constexpr const char* kDrivesOff =
       "The drives are off: the servo controller did not start, or was not re-enabled after a "
@@ -85,6 +110,10 @@ class ShellCommands {
   std::unique_ptr<FileLock> lockdatafile(const std::string& file);
   // Re-Scan's work, with the data file's lock held.
   void rescanlocked();
+  // Scans the current data file from where the machine stands: as
+  // described, or keeping its resume record (`resume`: the rest of an
+  // interrupted scan).
+  void scanfile(bool keepResumable, const ScanResume* resume);
   // Whether the operator opens a file that holds only `rows.held` rows.
   bool opencut(const ScanFileRows& rows);
   // The first folder of the file dialogs.

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "config/SettingsFile.h"
 
 namespace qv::sim {
 
@@ -18,10 +18,9 @@ std::optional<FaultSettings> FaultFile::changed() {
                   static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec};
   if (seen_ == now) return std::nullopt;
   seen_ = now;
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return std::nullopt;
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::string error;
+  // Read as at start-up: a pipe put in the file's place is never waited on.
+  std::string text, error;
+  if (readSettingsText(file_, text, error) != FileRead::Read) return std::nullopt;
   return settings_.faultsFromText(text, error);
 }
 

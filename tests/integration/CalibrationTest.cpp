@@ -59,5 +59,31 @@ TEST(LatencyCalibration, AProbeThatStopsAnsweringRefusesTheCalibration) {
   }
 }
 
+// The share of strokes done after each, and a cancel between strokes: the
+// strokes end there, the machine returns, no latency is given and the flag
+// that asked is cleared for the next scan.
+TEST(LatencyCalibration, ShowsItsProgressAndStopsWhenCancelled) {
+  for (size_t cancelAfter : {0u, 3u}) {
+    SCOPED_TRACE(cancelAfter);
+    ScanRig rig(ScanRig::virtualMachine());
+    rig.start();
+    rig.events.hooks.push_back([&] {
+      if (cancelAfter > 0 && rig.status.progress.size() == cancelAfter) rig.flags.abortscan = true;
+    });
+    const double before = rig.machine.axisInches(1);
+    const CalibrationResult r = rig.calibrateOverRelief(2);
+    EXPECT_NEAR(rig.machine.axisInches(1), before, 1e-4) << "back where it stood";
+    EXPECT_FALSE(rig.flags.abortscan);
+    if (cancelAfter > 0) {
+      ASSERT_TRUE(r.refusal);
+      EXPECT_EQ(*r.refusal, kCalibrationCancelled);
+      EXPECT_EQ(rig.status.progress, (std::vector<float>{0.25f, 0.5f, 0.75f}));
+    } else {
+      EXPECT_FALSE(r.refusal) << *r.refusal;
+      EXPECT_EQ(rig.status.progress, (std::vector<float>{0.25f, 0.5f, 0.75f, 1.0f}));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace qv::test

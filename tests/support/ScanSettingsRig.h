@@ -5,6 +5,7 @@
 #include "RecordingProbeLibrary.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
+#include "config/ControlSettings.h"
 #include "config/DefaultFiles.h"
 #include "config/ScanSettings.h"
 #include "config/ScanSettingsEditor.h"
@@ -25,6 +26,7 @@ struct ScanSettingsRig {
                            const sim::MachineSettings& machineSettings = {})
       : machine(machineSettings) {
     folder.write("scan.cfg", scanCfg);
+    folder.write("control.cfg", defaultControlCfg());
   }
 
   // The probe as the start-up leaves it when the probe answers.
@@ -34,9 +36,8 @@ struct ScanSettingsRig {
   }
 
   ScanSettingsContext context() {
-    return {folder.path(), settings, probe, flags, newScan, op, [this](const std::string& text) {
-              caption = text;
-            }};
+    return {folder.path(), settings, probe, flags, newScan, op, control,
+            [this](const std::string& text) { caption = text; }, calibrate};
   }
 
   std::string scanCfg() const { return folder.read("scan.cfg"); }
@@ -55,6 +56,9 @@ struct ScanSettingsRig {
   AppFlags flags;
   NewScanFlags newScan;
   ScanSettings settings = defaultScanSettings();
+  ControlSettings control;
+  // What Calibrate... does; none unless a test gives it.
+  std::function<std::optional<double>()> calibrate;
   std::string caption;
 };
 

@@ -20,12 +20,11 @@ namespace qv::cli {
 
 namespace {
 constexpr char kUsage[] = "usage: quorvane-cli calibrate [--app-dir DIR] [--pairs N]\n";
-constexpr int kDefaultPairs = 8;
 constexpr int kMostPairs = 100;
 }  // namespace
 
 int calibrateCommand(const Invocation& inv) {
-  int pairs = kDefaultPairs;
+  int pairs = LatencyCalibration::kDefaultPairs;
   for (size_t k = 0; k < inv.args.size(); ++k) {
     const std::string& s = inv.args[k];
     std::string count;

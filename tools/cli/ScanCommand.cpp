@@ -4,13 +4,10 @@
 // data file and writes the exports. With --home the machine is homed first,
 // so that recovery.dat holds the zero; --resume finds that zero again and
 // continues an interrupted scan from the first row its file lacks.
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,7 +16,6 @@
 
 #include "Commands.h"
 #include "data/GridExport.h"
-#include "data/ResumeRecord.h"
 #include "data/ScanFileReader.h"
 #include "scan/ScanPlan.h"
 #include "platform/ConsoleOperator.h"
@@ -27,6 +23,7 @@
 #include "platform/FileLock.h"
 #include "platform/StatusStrip.h"
 #include "preview/PreviewCanvas.h"
+#include "shell/ResumableScan.h"
 #include "shell/ScanResume.h"
 #include "shell/ScanZero.h"
 #include "shell/Session.h"
@@ -168,7 +165,7 @@ std::optional<Arguments> parse(const std::vector<std::string>& args) {
       continue;
     } else if (const auto latency = option(args, k, "--latency-ms")) {
       const std::optional<double> ms = completeNumber(*latency);
-      if (!ms || !(*ms >= 0 && *ms < 1000)) {
+      if (!ms || !latencyInRange(*ms)) {
         std::fprintf(stderr, "quorvane-cli scan: --latency-ms takes milliseconds from 0 to 999\n");
         return std::nullopt;
       }
@@ -194,26 +191,6 @@ std::optional<Arguments> parse(const std::vector<std::string>& args) {
   }
   if (a.out.empty()) return std::nullopt;
   return a;
-}
-
-// Whether recovery.dat and the resume record beside `out` can be written;
-// told why not.
-bool resumable(Session& session, const std::filesystem::path& out) {
-  const Homing& homing = session.servo.homing;
-  if (const auto why = homing.recoveryUnwritable()) {
-    session.op.tell("Could not write the crash recovery file " + homing.recoveryFile().string() +
-                    " (" + *why + "), so the scan could not be resumed; no scan was made.");
-    return false;
-  }
-  const std::filesystem::path record = resumeRecordFile(out);
-  std::filesystem::path folder = record.parent_path();
-  if (folder.empty()) folder = ".";
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-    session.op.tell("Could not write " + record.string() + " (" + std::strerror(errno) +
-                    "), so the scan could not be resumed; no scan was made.");
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -256,7 +233,7 @@ int scanCommand(const Invocation& inv) {
   }
   // A scan made resumable writes recovery.dat and its record: one that
   // could not be resumed is not made.
-  if ((args->home || args->resume) && !resumable(session, args->out)) {
+  if ((args->home || args->resume) && !canKeepResumable(session, args->out)) {
     session.shutdown();
     return 1;
   }
@@ -280,14 +257,11 @@ int scanCommand(const Invocation& inv) {
   if (cornered) {
     NoPreview canvas;
     RasterScan scan(session.scanContext(status, canvas));
-    ResumeRecord record = args->resume ? resume.record() : ResumeRecord{};
-    record.zero = session.servo.homing.recoveryOffsets();
-    if (args->home || args->resume) scan.keepResumable(record);
     const ScanArea area = scanAreaOf(session.settings);
     const double start = session.clock.monotonicSeconds();
     std::signal(SIGINT, onInterrupt);
-    if (args->resume)
-      scan.resumescan(args->out, area, resume.point());
+    if (args->home || args->resume)
+      scanResumable(session, scan, args->out, area, args->resume ? &resume : nullptr);
     else
       scan.runscan(args->out, area);
     std::signal(SIGINT, SIG_DFL);

@@ -54,7 +54,8 @@ TEST(MainWindowMenus, CaptionsAsStoredWithEveryEntryBetweenSeparators) {
   const Case cases[] = {
       {"filemenu",
        "       &File         ",
-       {"-", "&New Scan", "-", "&Re-Scan", "-", "&Open Scan", "-", "Save &As", "-", "E&xit", "-"}},
+       {"-", "&New Scan", "-", "&Re-Scan", "-", "&Open Scan", "-", "Save &As", "-",
+        "Res&ume Scan...", "-", "E&xit", "-"}},
       {"setuptopmenu", "       Set&up        ", {"-", "&Scan Settings", "-"}},
       {"jogtopmenu", "       &Jog         ", {"-", "&Jog Machine", "-"}},
       {"viewmenu",
@@ -86,6 +87,7 @@ TEST(MainWindowMenus, FileAndViewEnablingWhenTheyOpen) {
   open("filemenu");
   EXPECT_TRUE(w.entry("scanmenu")->isEnabled());
   EXPECT_TRUE(w.entry("openmenu")->isEnabled());
+  EXPECT_TRUE(w.entry("resumemenu")->isEnabled());
   EXPECT_FALSE(w.entry("rescanmenu")->isEnabled());
   EXPECT_FALSE(w.entry("savemenu")->isEnabled());
   open("viewmenu");
@@ -108,7 +110,7 @@ TEST(MainWindowMenus, FileAndViewEnablingWhenTheyOpen) {
   op.expect(kAbort, Buttons::YesNo, Answer::No);
   open("filemenu");
   op.verifyDone();
-  for (const char* e : {"scanmenu", "rescanmenu", "openmenu", "savemenu"})
+  for (const char* e : {"scanmenu", "rescanmenu", "openmenu", "savemenu", "resumemenu"})
     EXPECT_FALSE(w.entry(e)->isEnabled()) << e;
   EXPECT_TRUE(w.entry("exitmenu")->isEnabled());
   w.session().flags.scanning = false;

@@ -8,9 +8,12 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <optional>
 
 #include "ReadOnlyFolder.h"
 #include "ScanSettingsRig.h"
+#include "config/ControlSettings.h"
+#include "config/DefaultFiles.h"
 #include "config/ScanSettingsDialog.h"
 
 namespace qv {
@@ -53,9 +56,9 @@ TEST(ScanSettingsDialog, LooksAsTheOperatorKnowsIt) {
   EXPECT_FALSE(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
 
   auto* tabs = child<QTabWidget>(d, "SSTab1");
-  ASSERT_EQ(tabs->count(), 4);
-  const char* titles[] = {"Scan Area", "Laser", "Speeds", "Advanced"};
-  for (int t = 0; t < 4; ++t) EXPECT_EQ(tabs->tabText(t).toStdString(), titles[t]);
+  ASSERT_EQ(tabs->count(), 5);
+  const char* titles[] = {"Scan Area", "Laser", "Speeds", "Advanced", "Options"};
+  for (int t = 0; t < 5; ++t) EXPECT_EQ(tabs->tabText(t).toStdString(), titles[t]);
   EXPECT_EQ(tabs->currentIndex(), 1);
 
   // Each box under its key, on its tab, in the tab's order from top to bottom.
@@ -91,16 +94,97 @@ TEST(ScanSettingsDialog, LooksAsTheOperatorKnowsIt) {
   EXPECT_TRUE(child<QPushButton>(d, "Command1")->isEnabled());
 }
 
+// With the Options tab never touched, OK writes scan.cfg as it always has and
+// leaves control.cfg byte for byte, with or without option lines in it.
 TEST(ScanSettingsDialog, OkWithoutChangesWritesTheFreshFileAndTheCaption) {
+  for (const std::string& controlCfg :
+       {defaultControlCfg(), defaultControlCfg() + "serpentine scan=ON\r\nProbe Latency MS = .25"}) {
+    ScanSettingsRig rig;
+    rig.folder.write("control.cfg", controlCfg);
+    rig.startProbe();
+    ScanSettingsDialog d(rig.context(), nullptr);
+    // As the shell runs it: modal, the operator's click arriving inside exec().
+    QTimer::singleShot(0, &d, [&] { click(d, "Command1"); });
+    EXPECT_EQ(d.exec(), QDialog::Accepted);
+    EXPECT_EQ(rig.scanCfg(), test::kFreshScanCfgAfterOk);
+    EXPECT_EQ(rig.folder.read("control.cfg"), controlCfg);
+    EXPECT_EQ(rig.caption, mainCaption(1));
+    EXPECT_FALSE(rig.newScan.newscancancel);
+  }
+}
+
+// The Options tab: the switches and the latency as control.cfg gives them;
+// OK writes the changed ones and the session scans with them.
+TEST(ScanSettingsDialog, TheOptionsTabWritesWhatTheOperatorChanged) {
   ScanSettingsRig rig;
-  rig.startProbe();
+  rig.folder.write("control.cfg", defaultControlCfg() + "SERPENTINE SCAN = yes\r\n");
   ScanSettingsDialog d(rig.context(), nullptr);
-  // As the shell runs it: modal, the operator's click arriving inside exec().
-  QTimer::singleShot(0, &d, [&] { click(d, "Command1"); });
-  EXPECT_EQ(d.exec(), QDialog::Accepted);
-  EXPECT_EQ(rig.scanCfg(), test::kFreshScanCfgAfterOk);
-  EXPECT_EQ(rig.caption, mainCaption(1));
-  EXPECT_FALSE(rig.newScan.newscancancel);
+  d.show();
+  auto* placing = child<QCheckBox>(d, "TruePositions");
+  auto* serpentine = child<QCheckBox>(d, "Serpentine");
+  auto* resumable = child<QCheckBox>(d, "ResumableNewScan");
+  auto* latency = child<QLineEdit>(d, "Latency");
+  EXPECT_EQ(placing->text(), "Place samples where they were taken");
+  EXPECT_EQ(serpentine->text(), "Scan both ways (serpentine)");
+  EXPECT_FALSE(placing->isChecked());
+  EXPECT_TRUE(serpentine->isChecked());
+  EXPECT_FALSE(resumable->isChecked());
+  EXPECT_EQ(latency->text(), "0");
+  EXPECT_FALSE(child<QPushButton>(d, "Calibrate")->isEnabled()) << "nothing to calibrate with";
+
+  child<QTabWidget>(d, "SSTab1")->setCurrentIndex(4);
+  QTest::mouseClick(placing, Qt::LeftButton, {}, QPoint(6, placing->height() / 2));
+  QTest::mouseClick(resumable, Qt::LeftButton, {}, QPoint(6, resumable->height() / 2));
+  retype(latency, "0.4");
+  click(d, "Command1");
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  EXPECT_EQ(rig.folder.read("control.cfg"),
+            defaultControlCfg() +
+                "SERPENTINE SCAN = yes\r\nTRUE SAMPLE POSITIONS = yes\r\nPROBE LATENCY MS = "
+                "0.4\r\nRESUMABLE NEW SCAN = yes\r\n");
+  EXPECT_TRUE(rig.control.scanOptions.truePositions);
+  EXPECT_TRUE(rig.control.scanOptions.serpentine);
+  EXPECT_DOUBLE_EQ(rig.control.scanOptions.latencyMs, 0.4);
+  EXPECT_TRUE(rig.control.resumableNewScan);
+}
+
+// A latency that cannot be used is told before either file is written.
+TEST(ScanSettingsDialog, AnUnusableLatencyKeepsBothFilesAndTheDialogOpen) {
+  ScanSettingsRig rig;
+  ScanSettingsDialog d(rig.context(), nullptr);
+  d.show();
+  retype(box(d, 0), "0.5");
+  child<QCheckBox>(d, "Serpentine")->setChecked(true);
+  retype(child<QLineEdit>(d, "Latency"), "fast");
+  rig.op.expect(kLatencyProblem);
+  click(d, "Command1");
+  rig.op.verifyDone();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(rig.scanCfg(), defaultScanCfg("1"));
+  EXPECT_EQ(rig.folder.read("control.cfg"), defaultControlCfg());
+  EXPECT_FALSE(rig.control.scanOptions.serpentine);
+}
+
+// Calibrate... hands over to the calibration; the latency chosen there is
+// shown and written at once, and stays written when Setup is cancelled.
+TEST(ScanSettingsDialog, CalibrateWritesTheLatencyChosenThere) {
+  for (const std::optional<double> chosen : {std::optional<double>(), std::optional(0.34133)}) {
+    ScanSettingsRig rig;
+    int calls = 0;
+    rig.calibrate = [&] {
+      ++calls;
+      return chosen;
+    };
+    ScanSettingsDialog d(rig.context(), nullptr);
+    d.show();
+    click(d, "Calibrate");
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(child<QLineEdit>(d, "Latency")->text().toStdString(), chosen ? "0.341" : "0");
+    click(d, "Command2");
+    EXPECT_EQ(rig.folder.read("control.cfg"),
+              defaultControlCfg() + (chosen ? "PROBE LATENCY MS = 0.341\r\n" : ""));
+    EXPECT_DOUBLE_EQ(rig.control.scanOptions.latencyMs, chosen ? 0.341 : 0);
+  }
 }
 
 TEST(ScanSettingsDialog, TypedValuesAreCheckedAndWritten) {

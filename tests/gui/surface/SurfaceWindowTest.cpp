@@ -254,7 +254,7 @@ TEST(SurfaceInTheMainWindow, OpensFromTheViewMenuAndSavesWhatItShows) {
   QStringList file;
   for (const QAction* a : w.menu("filemenu")->actions()) file << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(file, QStringList({"-", "&New Scan", "-", "&Re-Scan", "-", "&Open Scan", "-", "Save &As",
-                               "-", "Save View &Image...", "-", "E&xit", "-"}));
+                               "-", "Res&ume Scan...", "-", "Save View &Image...", "-", "E&xit", "-"}));
   emit w.menu("filemenu")->aboutToShow();
   EXPECT_TRUE(w.entry("saveviewmenu")->isEnabled());
   // The picture goes to the name chosen, with the ending added.

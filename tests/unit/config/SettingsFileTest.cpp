@@ -10,6 +10,7 @@
 #include "config/DefaultFiles.h"
 #include "config/ScanSettings.h"
 #include "config/SettingsFile.h"
+#include "text/Blanks.h"
 
 namespace qv {
 namespace {
@@ -67,6 +68,40 @@ TEST(Readsetting, FindsTheFileWhateverTheCaseOfItsName) {
   EXPECT_EQ(readsetting(shown, "max speed", false, &op), "600");
   op.expect("Config problem: " + shown + " M0 GAINS");
   EXPECT_EQ(readsetting(shown, "M0 GAINS", false, &op), "");
+}
+
+// Writing one value: the line the lookup finds is changed in place (its key
+// as written, its line end kept), or a line is added at the end; every other
+// byte stays.
+TEST(Replacesetting, ChangesTheLineTheLookupFindsOrAddsOne) {
+  const struct {
+    const char* contents;
+    const char* written;
+  } cases[] = {
+      {"PNP = y\r\nserpentine scan=no\r\nMax speed = 600\r\n",
+       "PNP = y\r\nserpentine scan= yes\r\nMax speed = 600\r\n"},
+      // The first of two lines, as the lookup reads it.
+      {"  Serpentine Scan  = off\r\nSERPENTINE SCAN = on\r\n",
+       "  Serpentine Scan  = yes\r\nSERPENTINE SCAN = on\r\n"},
+      // A last line without its end keeps without it.
+      {"A=1\r\nSERPENTINE SCAN = no", "A=1\r\nSERPENTINE SCAN = yes"},
+      {"A=1\nSERPENTINE SCAN=no\nB=2\n", "A=1\nSERPENTINE SCAN= yes\nB=2\n"},
+      // Added: after a blank last line, with the file's line end.
+      {"PNP = y\r\n\r\n", "PNP = y\r\n\r\nSERPENTINE SCAN = yes\r\n"},
+      {"A=1\nB=2\n", "A=1\nB=2\nSERPENTINE SCAN = yes\n"},
+      {"A=1", "A=1\r\nSERPENTINE SCAN = yes\r\n"},
+      {"", "SERPENTINE SCAN = yes\r\n"},
+      // A key that only starts like it, or a line without "=", is another line.
+      {"SERPENTINE SCANS = no\r\nSERPENTINE SCAN\r\n",
+       "SERPENTINE SCANS = no\r\nSERPENTINE SCAN\r\nSERPENTINE SCAN = yes\r\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string written = replacesetting(c.contents, "SERPENTINE SCAN", "yes");
+    EXPECT_EQ(written, c.written) << c.contents;
+    std::string value;
+    EXPECT_TRUE(findsetting(written, "serpentine scan", value));
+    EXPECT_EQ(trimBlanks(value), "yes") << "the lookup finds what was written";
+  }
 }
 
 // What stands in a configuration file's place and cannot be used is told

@@ -32,7 +32,9 @@ TEST(ScanTimeLeft, TheStrokesToComeAtThePaceOfThoseDone) {
     const ScanTimeLeft left(start, c.firstStroke, c.rows);
     const std::optional<double> got = left.after(c.row, start + c.took);
     ASSERT_EQ(got.has_value(), c.left.has_value()) << c.what;
-    if (got) EXPECT_NEAR(*got, *c.left, 1e-9) << c.what;
+    if (got) {
+      EXPECT_NEAR(*got, *c.left, 1e-9) << c.what;
+    }
   }
 }
 

@@ -117,6 +117,7 @@ TEST(ShellMenus, FileEntriesFollowTheDataFileNameAndTheScan) {
     EXPECT_EQ(m.save, c.rescanAndSave) << c.name << c.scanning;
     EXPECT_EQ(m.newscan, c.newAndOpen);
     EXPECT_EQ(m.open, c.newAndOpen);
+    EXPECT_EQ(m.resume, c.newAndOpen);
     // Opening the menu stops a redraw only when no scan runs.
     EXPECT_EQ(shell.session.flags.stopredraw, !c.scanning);
     EXPECT_FALSE(shell.session.flags.abortscan);
@@ -374,16 +375,23 @@ TEST(SaveAs, EachEndingWritesItsExportAndTheStatusNamesIt) {
   }
 }
 
-TEST(SaveAs, AnUnknownEndingWritesNothingAndSaysNothing) {
-  MachineFolder folder;
-  Shell shell(folder);
-  ASSERT_TRUE(readScanFile(kGolden / "two_by_two.dat", shell.session.grid, shell.op));
-  shell.session.dataFileName = (folder / "a.dat").string();
-  shell.op.expectSaveFile((folder / "a.txt").string());
-  shell.commands.saveas();
-  shell.op.verifyDone();
-  EXPECT_FALSE(fs::exists(folder / "a.txt"));
-  EXPECT_TRUE(shell.status.texts.empty());
+// A name whose ending is no export's (the file dialog adds the selected
+// filter's ending only to a name without one) is told and nothing written.
+TEST(SaveAs, AnUnknownEndingWritesNothingAndSaysSo) {
+  for (const char* name : {"a.txt", "noext", "a.RAW.bak"}) {
+    MachineFolder folder;
+    Shell shell(folder);
+    ASSERT_TRUE(readScanFile(kGolden / "two_by_two.dat", shell.session.grid, shell.op));
+    shell.session.dataFileName = (folder / "a.dat").string();
+    const fs::path out = folder / name;
+    shell.op.expectSaveFile(out.string());
+    shell.op.expect(out.string() + " does not end in " + kExportEndings +
+                    ", so nothing was written.");
+    shell.commands.saveas();
+    shell.op.verifyDone();
+    EXPECT_FALSE(fs::exists(out)) << name;
+    EXPECT_TRUE(shell.status.texts.empty());
+  }
 }
 
 TEST(SaveAs, AFileThatCannotBeWrittenIsReportedAndTheOldOneKept) {
@@ -727,6 +735,143 @@ TEST(ShellRefusals, DrivesLeftOffByADeclinedReenableRefuseScansButNotTheJogDialo
   shell.op.verifyDone();
   EXPECT_EQ(shell.windows.calls, (std::vector<std::string>{"jog", "jog"}));
   EXPECT_FALSE(fs::exists(folder / "a.dat"));
+}
+
+// New Scan asks to make the scan resumable only when the option is on: Yes
+// homes first and keeps the resume record beside the file, No scans as
+// always, Cancel scans nothing and keeps the old name.
+TEST(NewScan, TheResumableChoiceComesOnlyWithItsOption) {
+  const struct {
+    const char* what;
+    bool option;
+    std::optional<Answer> answer;  // none: no question
+    bool scanned, record;
+  } cases[] = {
+      {"option off", false, std::nullopt, true, false},
+      {"No", true, Answer::No, true, false},
+      {"Yes", true, Answer::Yes, true, true},
+      {"Cancel", true, Answer::Cancel, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MachineFolder folder;
+    Shell shell(folder);
+    shell.session.control.resumableNewScan = c.option;
+    shell.session.dataFileName = (folder / "before.dat").string();
+    const fs::path file = folder / "part.dat";
+    shell.op.expectSaveFile(file.string());
+    shell.windows.jog = [&] {
+      shell.zeroAll();
+      return true;
+    };
+    if (c.answer)
+      shell.op.expectBox({ShellCommands::kResumableQuestion, Buttons::YesNoCancel, Icon::Question,
+                          0, {}},
+                         *c.answer);
+    if (c.scanned) shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+    shell.commands.newscan();
+    shell.op.verifyDone();
+    EXPECT_EQ(fs::exists(file), c.scanned);
+    EXPECT_EQ(shell.session.dataFileName, (c.scanned ? file : folder / "before.dat").string());
+    EXPECT_EQ(fs::exists(folder / "part.dat.resume"), c.record);
+    EXPECT_EQ(shell.session.servo.homing.allhomed(), c.record);
+    if (c.scanned) {
+      EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+    }
+  }
+}
+
+// A resumable scan stopped after a few rows, then Resume Scan: the operator
+// is told what the file holds and what will move; the file ends complete,
+// its kept rows byte for byte.
+TEST(ResumeScan, FinishesAnInterruptedResumableScan) {
+  MachineFolder folder;
+  Shell shell(folder);
+  shell.session.control.resumableNewScan = true;
+  const fs::path file = folder / "part.dat";
+  shell.op.expectSaveFile(file.string());
+  shell.windows.jog = [&] {
+    shell.zeroAll();
+    return true;
+  };
+  shell.op.expectBox({ShellCommands::kResumableQuestion, Buttons::YesNoCancel, Icon::Question, 0, {}},
+                     Answer::Yes);
+  shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+  shell.op.expect(kAbort, Buttons::YesNo, Answer::Yes);
+  bool asked = false;
+  shell.events.hooks.push_back([&] {
+    if (shell.session.flags.scanning && shell.session.scanState.lastrow >= 5 && !asked) {
+      asked = true;
+      shell.commands.filemenu();
+    }
+  });
+  shell.commands.newscan();
+  shell.op.verifyDone();
+  ASSERT_EQ(shell.status.texts.back(), "Scan Interrupted");
+  HeightGrid cut;
+  const ScanFileRows rows = readScanFileLeniently(file, cut, shell.op);
+  ASSERT_TRUE(rows.read && rows.cutShort());
+  const std::string kept = folder.read("part.dat").substr(0, rows.heldBytes);
+  // The machine stands elsewhere by now: the corner comes from recovery.dat.
+  Motion& motion = shell.session.servo.motion;
+  const double corner = motion.getposition(0);
+  motion.moveto(0, 20, 5, corner + 0.2);
+
+  shell.session.dataFileName.clear();
+  shell.op.expectOpenFile(file.string());
+  shell.op.expectBox({ShellCommands::resumeplan(file.string(), rows.held, cut.gridrows),
+                      Buttons::OkCancel, Icon::Question, 0, {}},
+                     Answer::Ok);
+  shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+  shell.commands.resumescan();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
+  EXPECT_NEAR(motion.getposition(0), corner, 1e-3) << "the scan ended at its corner";
+  EXPECT_EQ(shell.session.dataFileName, file.string());
+  const std::string resumed = folder.read("part.dat");
+  EXPECT_EQ(resumed.substr(0, kept.size()), kept);
+  HeightGrid whole;
+  const ScanFileRows all = readScanFileLeniently(file, whole, shell.op);
+  EXPECT_TRUE(all.read && !all.cutShort());
+  EXPECT_EQ(all.held, cut.gridrows);
+}
+
+// Refused or declined before anything moves, with the reason told as the
+// command line tells it.
+TEST(ResumeScan, RefusalsAreToldAndNothingMoves) {
+  MachineFolder folder;
+  folder.write("whole.dat", test::readFile(kGolden / "two_by_two.dat"));
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<std::string> told;
+  } cases[] = {
+      {"no such file", (folder / "none.dat").string(),
+       {(folder / "none.dat").string() + " does not exist, so there is no scan to resume."}},
+      {"a complete file", (folder / "whole.dat").string(),
+       {(folder / "whole.dat").string() +
+        " is already complete (2 of 2 rows), so there is nothing to resume."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shell shell(folder);
+    const double x = shell.session.servo.motion.getposition(0);
+    shell.op.expectOpenFile(c.file);
+    for (const std::string& t : c.told) shell.op.expect(t);
+    shell.commands.resumescan();
+    shell.op.verifyDone();
+    EXPECT_EQ(shell.session.servo.motion.getposition(0), x);
+    EXPECT_FALSE(shell.session.servo.homing.allhomed());
+    EXPECT_TRUE(shell.session.dataFileName.empty());
+    EXPECT_TRUE(shell.windows.calls.empty());
+  }
+  // Cancel in the file dialog asks nothing more.
+  Shell shell(folder);
+  shell.op.expectOpenFile(std::nullopt);
+  shell.commands.resumescan();
+  shell.op.verifyDone();
+  EXPECT_EQ(shell.op.fileChoices.at(0).title, "Resume Scan");
+  EXPECT_EQ(shell.op.fileChoices.at(0).filter, ShellCommands::kDataFilter);
 }
 
 }  // namespace

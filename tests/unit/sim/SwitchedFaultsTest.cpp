@@ -187,8 +187,17 @@ TEST(SwitchedFaults, SimCfgsFaultLinesAreReadWhenTheFileChanges) {
   ASSERT_TRUE(released);
   EXPECT_FALSE(released->emergencyStop);
 
+  // Saved by Notepad, with a byte order mark: read as any other.
+  touch("\xEF\xBB\xBF" "Fault emergency stop = True\r\n", 4);
+  const auto marked = faults.changed();
+  ASSERT_TRUE(marked);
+  EXPECT_TRUE(marked->emergencyStop);
+
   std::filesystem::remove(file);
   EXPECT_FALSE(faults.changed()) << "a missing file changes nothing";
+  // A pipe in its place is not waited on.
+  ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+  EXPECT_FALSE(faults.changed()) << "a pipe changes nothing";
 }
 
 }  // namespace

@@ -1,0 +1,96 @@
+#include "config/ScanOptionsEditor.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "config/ControlSettings.h"
+#include "config/DefaultFiles.h"
+#include "config/SettingsFile.h"
+#include "platform/Operator.h"
+#include "text/NumberText.h"
+
+namespace qv {
+
+namespace {
+
+std::string readAll(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const char* switchText(bool on) { return on ? "yes" : "no"; }
+
+}  // namespace
+
+ScanOptionsEditor::ScanOptionsEditor(std::filesystem::path appFolder, ControlSettings& control,
+                                     Operator& op)
+    : appFolder_(std::move(appFolder)), control_(control), op_(op) {}
+
+std::filesystem::path ScanOptionsEditor::file() const {
+  return findFileAnyCase(appFolder_, kControlCfg);
+}
+
+void ScanOptionsEditor::load() {
+  const std::string path = file().string();
+  auto quiet = [&path](const char* key) { return readsetting(path, key, true, nullptr); };
+  truePositions_ = loadedTruePositions_ = switchedOn(quiet(kTruePositionsKey));
+  serpentine_ = loadedSerpentine_ = switchedOn(quiet(kSerpentineKey));
+  resumableNewScan_ = loadedResumable_ = switchedOn(quiet(kResumableNewScanKey));
+  // The lag the start-up takes from the line: 0 for none or one out of range.
+  const double latency = val(quiet(kLatencyKey));
+  loadedLatency_ = latencyInRange(latency) ? latency : 0;
+  latencyText_ = shortestNumber(loadedLatency_);
+}
+
+bool ScanOptionsEditor::check() {
+  const std::optional<double> ms = completeNumber(latencyText_);
+  if (ms && latencyInRange(*ms)) return true;
+  op_.message({kLatencyProblem, Buttons::Ok, Icon::Exclamation, 0, {}});
+  return false;
+}
+
+std::string ScanOptionsEditor::controlCfgText(const std::string& contents) const {
+  std::string text = contents;
+  const struct {
+    const char* key;
+    bool now, loaded;
+  } switches[] = {{kTruePositionsKey, truePositions_, loadedTruePositions_},
+                  {kSerpentineKey, serpentine_, loadedSerpentine_}};
+  for (const auto& s : switches)
+    if (s.now != s.loaded) text = replacesetting(text, s.key, switchText(s.now));
+  const std::optional<double> ms = completeNumber(latencyText_);
+  if (ms && *ms != loadedLatency_) text = replacesetting(text, kLatencyKey, shortestNumber(*ms));
+  if (resumableNewScan_ != loadedResumable_)
+    text = replacesetting(text, kResumableNewScanKey, switchText(resumableNewScan_));
+  return text;
+}
+
+bool ScanOptionsEditor::write(const std::string& text) {
+  return writeOrReport(op_, file(), text);
+}
+
+bool ScanOptionsEditor::ok() {
+  if (!check()) return false;
+  const std::string contents = readAll(file());
+  const std::string text = controlCfgText(contents);
+  if (text != contents && !write(text)) return false;
+  ScanOptions& o = control_.scanOptions;
+  o.truePositions = truePositions_;
+  o.serpentine = serpentine_;
+  o.latencyMs = *completeNumber(latencyText_);
+  control_.resumableNewScan = resumableNewScan_;
+  load();
+  return true;
+}
+
+bool ScanOptionsEditor::useLatency(double ms) {
+  const std::string shown = formatNumber(ms, patterns::kFixed3);
+  const double kept = val(shown);
+  if (!write(replacesetting(readAll(file()), kLatencyKey, shown))) return false;
+  control_.scanOptions.latencyMs = kept;
+  loadedLatency_ = kept;
+  latencyText_ = shown;
+  return true;
+}
+
+}  // namespace qv
