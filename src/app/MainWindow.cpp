@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QIcon>
+#include <QKeySequence>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -17,6 +19,7 @@
 #include "jog/JogDialog.h"
 #include "platform/Operator.h"
 #include "preview/Preview.h"
+#include "shell/AboutText.h"
 #include "shell/Session.h"
 #include "shell/ShellCommands.h"
 #include "surface/SurfaceWindow.h"
@@ -53,7 +56,19 @@ const TopMenu kMenus[] = {
       {"viewzoom100menu", "Zoom &Fit"},
       {"viewisometricmenu", "I&sometric"},
       {"viewsurfacemenu", "S&urface View"}}},
+    {"helpmenu", "       &Help         ", {{"aboutmenu", "&About Quorvane"}}},
 };
+
+// Keys of the File entries. No window of the program gives Ctrl with N, O or
+// S another meaning (the jog and settings dialogs are modal; the preview does
+// nothing on Ctrl with a letter).
+struct EntryKey {
+  const char* name;
+  QKeySequence::StandardKey key;
+};
+const EntryKey kEntryKeys[] = {{"scanmenu", QKeySequence::New},
+                               {"openmenu", QKeySequence::Open},
+                               {"savemenu", QKeySequence::Save}};
 
 QString versionCaption() {
   return QStringLiteral("Quorvane v%1.%2").arg(kVersionMajor).arg(kVersionMinor);
@@ -64,6 +79,8 @@ QString versionCaption() {
 MainWindow::MainWindow(std::filesystem::path appFolder, Operator& op, Options options)
     : appFolder_(std::move(appFolder)), op_(op), options_(options), events_(options.virtualTime) {
   setObjectName("MDIForm1");
+  // The program's icon, for this window and every other one it opens.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.png")));
   resize(px(11400), px(8310));
   auto* body = new QWidget(this);
   auto* layout = new QVBoxLayout(body);
@@ -96,7 +113,14 @@ void MainWindow::buildMenus() {
       m->addSeparator();
     }
   }
+  for (const EntryKey& k : kEntryKeys) entries_[k.name]->setShortcut(k.key);
   connect(menus_["filemenu"], &QMenu::aboutToShow, this, &MainWindow::fileMenuOpens);
+  // The menu's enabling holds while it is open; a key then reaches the
+  // command, which refuses what cannot be done now (a scan running, nothing
+  // to save) by itself.
+  connect(menus_["filemenu"], &QMenu::aboutToHide, this, [this] {
+    for (const EntryKey& k : kEntryKeys) entries_[k.name]->setEnabled(true);
+  });
   connect(menus_["viewmenu"], &QMenu::aboutToShow, this, &MainWindow::viewMenuOpens);
   auto on = [this](const char* name, auto slot) {
     connect(entries_[name], &QAction::triggered, this, slot);
@@ -114,6 +138,7 @@ void MainWindow::buildMenus() {
   on("viewzoom100menu", [this] { preview_->zoomFit(); });
   on("viewisometricmenu", [this] { preview_->isometric(); });
   on("viewsurfacemenu", [this] { showSurface(); });
+  on("aboutmenu", [this] { about(); });
 }
 
 QMenu* MainWindow::menu(const QString& name) const {
@@ -140,17 +165,15 @@ void MainWindow::start() {
   commands_ = std::make_unique<ShellCommands>(s, static_cast<ShellWindows&>(*this), *status_,
                                               *preview_);
 
-  // 7: the window, then the progress box from the window's middle. Where no
-  // window manager maximises it (a bare X server) it still fills the screen.
+  // 7: the window, maximised, then the progress box from the window's middle.
+  // Its normal geometry is the screen's working area before it is shown:
+  // where no window manager maximises it (a bare X server) it still fills the
+  // screen, and nothing moves it after it is shown, while a window manager
+  // may still be maximising it (a size set then left it larger than the
+  // screen, frame and all).
+  if (const QScreen* screen = this->screen()) setGeometry(screen->availableGeometry());
   showMaximized();
   events_.runPending();
-  if (const QScreen* screen = this->screen()) {
-    const QRect all = screen->availableGeometry();
-    if (frameGeometry().width() < all.width() && frameGeometry().height() < all.height()) {
-      setGeometry(all);
-      events_.runPending();
-    }
-  }
   const QRect frame = frameGeometry();
   progress_->move(frame.x() + frame.width() / 2, frame.y() + frame.height() / 2);
   op_.busyPointer(true);
@@ -185,6 +208,13 @@ void MainWindow::viewMenuOpens() {
   for (const char* name : {"viewzoominmenu", "viewzoomoutmenu", "viewzoom100menu",
                            "viewisometricmenu"})
     entries_[name]->setEnabled(zoom);
+}
+
+void MainWindow::about() {
+  Session& s = *session_;
+  op_.message({aboutText(aboutFacts(versionCaption().toStdString(), s.card, s.probeLibrary,
+                                    s.appFolder.string())),
+               Buttons::Ok, Icon::Information, 0, {}});
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -24,8 +24,8 @@ class StartupProgressBox;
 class StatusStripWidget;
 class SurfaceWindow;
 
-// The main window (`MDIForm1`): the MDI workspace with the preview, the four
-// menus, the status strip, start-up and closing. Its commands are the
+// The main window (`MDIForm1`): the MDI workspace with the preview, the
+// menus (the four described ones and Help), the status strip, start-up and closing. Its commands are the
 // shell's (ShellCommands); the window maps menus and dialogs onto them.
 class MainWindow final : public QMainWindow, private ShellWindows {
   Q_OBJECT
@@ -52,6 +52,8 @@ class MainWindow final : public QMainWindow, private ShellWindows {
   SurfaceWindow* surface() const;
   // File > Save View Image...: what the surface window shows, as a PNG.
   void saveViewImage();
+  // Help > About Quorvane: the version and the libraries in use.
+  void about();
   // A menu or menu entry by its name ("filemenu", "savemenu", ...).
   QMenu* menu(const QString& name) const;
   QAction* entry(const QString& name) const;

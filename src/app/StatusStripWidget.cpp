@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <algorithm>
 
 #include "forms/Twips.h"
 
@@ -35,7 +36,11 @@ StatusStripWidget::StatusStripWidget(QWidget* parent) : QWidget(parent) {
   percent_->setObjectName("Label2");
   percent_->setAlignment(Qt::AlignCenter);
   percent_->setAttribute(Qt::WA_TranslucentBackground);
-  percent_->setStyleSheet("color: white;");
+  // The text colour of the theme: it reads on the well's grey and on the
+  // light blue bar alike (white vanished on the grey until the bar came).
+  QPalette text = percent_->palette();
+  text.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
+  percent_->setPalette(text);
   QFont bold = percent_->font();
   bold.setPointSizeF(8.25);
   bold.setBold(true);
@@ -49,8 +54,29 @@ StatusStripWidget::StatusStripWidget(QWidget* parent) : QWidget(parent) {
 }
 
 void StatusStripWidget::showstatus(const std::string& text) {
-  message_->setText(QString::fromStdString(text));
+  text_ = QString::fromStdString(text);
+  note_.clear();
+  showMessage();
+}
+
+void StatusStripWidget::shownote(const std::string& text) {
+  note_ = QString::fromStdString(text);
+  showMessage();
+}
+
+void StatusStripWidget::showMessage() {
+  QString shown = text_;
+  if (!note_.isEmpty()) shown += (shown.isEmpty() ? "" : "   ") + note_;
+  message_->setText(shown);
   message_->repaint();
+}
+
+void StatusStripWidget::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // The message takes the strip's width: a note makes it longer than the
+  // label's designed width.
+  const QRect designed = pxRect(1920, 15, 3795, 285);
+  message_->resize(std::max(designed.width(), width() - designed.x()), designed.height());
 }
 
 void StatusStripWidget::showprogress(float fraction) {
@@ -65,7 +91,6 @@ void StatusStripWidget::showprogress(float fraction) {
   }
 }
 
-QString StatusStripWidget::message() const { return message_->text(); }
 QString StatusStripWidget::percent() const { return percent_->text(); }
 int StatusStripWidget::barWidth() const { return bar_->width(); }
 

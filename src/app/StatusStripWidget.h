@@ -18,8 +18,10 @@ class StatusStripWidget final : public QWidget, public StatusStrip {
   explicit StatusStripWidget(QWidget* parent = nullptr);
   void showstatus(const std::string& text) override;
   void showprogress(float fraction) override;
+  void shownote(const std::string& text) override;
 
-  QString message() const;
+  QString message() const { return text_; }
+  QString note() const { return note_; }
   QString percent() const;
   int barWidth() const;  // pixels
   // How often the percentage was repainted at once.
@@ -29,8 +31,13 @@ class StatusStripWidget final : public QWidget, public StatusStrip {
   QFrame* well_;   // Picture3
   QFrame* bar_;    // Shape1
   QLabel* percent_;  // Label2
-  QLabel* message_;  // Label1
+  QLabel* message_;  // Label1: the message, then the note
+  QString text_;
+  QString note_;
   int percentRepaints_ = 0;
+
+  void showMessage();
+  void resizeEvent(QResizeEvent* event) override;
 };
 
 }  // namespace qv

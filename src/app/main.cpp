@@ -1,6 +1,5 @@
 // quorvane: the desktop program.
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 
@@ -10,7 +9,6 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  app.setWindowIcon(QIcon(QStringLiteral(":/icons/quorvane.png")));
   std::vector<std::string> args(argv + 1, argv + argc);
   const auto folder = qv::takeAppFolder(args);
   if (folder.empty()) {

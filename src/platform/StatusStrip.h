@@ -12,6 +12,10 @@ class StatusStrip {
   virtual void showstatus(const std::string& text) = 0;
   // A fraction 0 to 1; outside values are taken as the nearer end.
   virtual void showprogress(float fraction) = 0;
+  // A note after the message: the time a scan has left, the size and heights
+  // of the data in memory. The next message clears it. Where nobody reads
+  // it (the command line), it is left out.
+  virtual void shownote(const std::string& text) { (void)text; }
 };
 
 // For work that shows no status.

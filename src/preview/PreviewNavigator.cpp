@@ -1,6 +1,7 @@
 #include "preview/PreviewNavigator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "data/HeightGrid.h"
@@ -103,6 +104,24 @@ void PreviewNavigator::key(Key key, bool modifier) {
     default:
       return;
   }
+  redraw_.requestredraw();
+}
+
+void PreviewNavigator::key(const PreviewKeyPress& press) {
+  if (!press.ctrlOrAlt && press.typed == '+') return zoomIn();
+  if (!press.ctrlOrAlt && press.typed == '-') return zoomOut();
+  key(press.key, press.shift || press.ctrlOrAlt);
+}
+
+void PreviewNavigator::wheel(float x, float y, double notches) {
+  if (!(notches != 0) || !std::isfinite(notches)) return;
+  // The rectangle shrinks (zoom in) or grows about the pointer: the point
+  // under it keeps its place in the window.
+  const double k = std::pow(1.1, -notches);
+  view_.left = static_cast<float>(x - (x - static_cast<double>(view_.left)) * k);
+  view_.top = static_cast<float>(y - (y - static_cast<double>(view_.top)) * k);
+  view_.width = static_cast<float>(view_.width * k);
+  view_.height = static_cast<float>(view_.height * k);
   redraw_.requestredraw();
 }
 

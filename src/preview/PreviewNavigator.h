@@ -11,6 +11,16 @@ namespace qv {
 class RedrawScheduler;
 struct HeightGrid;
 
+// A key press with the character it types. Plus and minus go by that
+// character: whatever a keyboard needs to type "+" (Shift+= on most of them,
+// the keypad's plus) zooms in, unless Ctrl or Alt is held.
+struct PreviewKeyPress {
+  Key key;
+  bool shift = false;
+  bool ctrlOrAlt = false;
+  char typed = 0;  // 0 when the key types no plain character
+};
+
 // The outline of the scan area at height 0 as it flashes during a drag: the
 // corners (0, 0), (0, Y), (X, Y), (X, 0) projected, joined in that order and
 // back to the first.
@@ -40,6 +50,12 @@ class PreviewNavigator {
   // held; F, I, plus and minus run Zoom Fit, Isometric, Zoom In and Zoom Out
   // when no modifier is held. Other keys do nothing.
   void key(Key key, bool modifier);
+  void key(const PreviewKeyPress& press);
+
+  // The mouse wheel: each notch away from the user zooms in by 1.1, each
+  // towards the user out, about the point (x, y) in view units, which stays
+  // under the pointer. Parts of a notch (touch pads) zoom by that part.
+  void wheel(float x, float y, double notches);
 
   void zoomIn();
   void zoomOut();

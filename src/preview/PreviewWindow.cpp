@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <QWheelEvent>
 
 #include "forms/Keys.h"
 #include "preview/Preview.h"
@@ -30,6 +31,18 @@ void PreviewWindow::paintEvent(QPaintEvent* event) {
     painter.drawImage(event->rect(), image, event->rect());
   else
     painter.drawImage(rect(), image);
+  if (!outline_) return;
+  const ViewMapping mapping(preview_.view_, width(), height());
+  if (!mapping.usable()) return;
+  QPolygonF corners;
+  for (const ViewPoint& c : *outline_) {
+    const ViewMapping::Pixel p = mapping.pixel(c.x, c.y);
+    corners << QPointF(static_cast<double>(p.x), static_cast<double>(p.y));
+  }
+  // White in exclusive-or: seen on black dots and yellow ones alike.
+  painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  painter.setPen(Qt::white);
+  painter.drawPolygon(corners);
 }
 
 void PreviewWindow::resizeEvent(QResizeEvent* event) {
@@ -45,36 +58,46 @@ void PreviewWindow::resizeEvent(QResizeEvent* event) {
     frame->resize(want.width, want.height);
 }
 
-ViewPoint PreviewWindow::pointer(const QMouseEvent* event) const {
+ViewPoint PreviewWindow::pointer(QPointF position) const {
   const ViewMapping mapping(preview_.view_, width(), height());
-  return mapping.point(event->position().x(), event->position().y());
+  return mapping.point(position.x(), position.y());
 }
 
 void PreviewWindow::mousePressEvent(QMouseEvent* event) {
-  const ViewPoint p = pointer(event);
+  const ViewPoint p = pointer(event->position());
   preview_.navigator_.press(static_cast<float>(p.x), static_cast<float>(p.y),
                             static_cast<int>(event->button()));
 }
 
 void PreviewWindow::mouseMoveEvent(QMouseEvent* event) {
-  const ViewPoint p = pointer(event);
+  const ViewPoint p = pointer(event->position());
   const int held =
       static_cast<int>(event->buttons() & (Qt::LeftButton | Qt::RightButton | Qt::MiddleButton));
-  if (auto outline =
-          preview_.navigator_.move(static_cast<float>(p.x), static_cast<float>(p.y), held))
-    flash(*outline);
+  showOutline(preview_.navigator_.move(static_cast<float>(p.x), static_cast<float>(p.y), held));
 }
 
 void PreviewWindow::mouseReleaseEvent(QMouseEvent* event) {
-  const ViewPoint p = pointer(event);
+  showOutline(std::nullopt);
+  const ViewPoint p = pointer(event->position());
   preview_.navigator_.release(static_cast<float>(p.x), static_cast<float>(p.y),
                               static_cast<int>(event->button()));
 }
 
 void PreviewWindow::keyPressEvent(QKeyEvent* event) {
-  const bool modifier =
-      event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-  preview_.navigator_.key(keyOf(*event), modifier);
+  const Qt::KeyboardModifiers m = event->modifiers();
+  const QString text = event->text();
+  PreviewKeyPress press{keyOf(*event), (m & Qt::ShiftModifier) != 0,
+                        (m & (Qt::ControlModifier | Qt::AltModifier)) != 0, 0};
+  if (text.size() == 1 && text[0].unicode() < 128) press.typed = text[0].toLatin1();
+  preview_.navigator_.key(press);
+}
+
+void PreviewWindow::wheelEvent(QWheelEvent* event) {
+  const ViewPoint p = pointer(event->position());
+  // A notch of an ordinary wheel is 120 eighths of a degree.
+  preview_.navigator_.wheel(static_cast<float>(p.x), static_cast<float>(p.y),
+                            event->angleDelta().y() / 120.0);
+  event->accept();
 }
 
 void PreviewWindow::closeEvent(QCloseEvent* event) {
@@ -82,24 +105,10 @@ void PreviewWindow::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
-void PreviewWindow::flash(const Outline& outline) {
-  QImage& image = preview_.image_;
-  const ViewMapping mapping(preview_.view_, image.width(), image.height());
-  if (!mapping.usable()) return;
-  QPolygonF corners;
-  for (const ViewPoint& c : outline) {
-    const ViewMapping::Pixel p = mapping.pixel(c.x, c.y);
-    corners << QPointF(static_cast<double>(p.x), static_cast<double>(p.y));
-  }
-  for (int k = 0; k < 2; ++k) {
-    {
-      QPainter painter(&image);
-      painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-      painter.setPen(Qt::white);
-      painter.drawPolygon(corners);
-    }
-    repaint();
-  }
+void PreviewWindow::showOutline(std::optional<Outline> outline) {
+  if (!outline && !outline_) return;
+  outline_ = outline;
+  repaint();
 }
 
 }  // namespace qv

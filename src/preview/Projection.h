@@ -10,9 +10,18 @@ namespace qv {
 // Save As writes does not depend on whether the preview drew first.
 bool projectpoint(const ViewState& view, double y, double x, float z, double& sx, double& sy);
 
-// Fits the view rectangle to the projected scan area (heights ignored) with a
-// 20 % margin, by width, keeping the rectangle's height-to-width ratio. The
-// caller clears the window afterwards.
-void fitpreview(ViewState& view, double yLength, double xLength);
+// The heights a fit keeps in view; low above high: none known.
+struct HeightRange {
+  float low = 1;
+  float high = 0;
+};
+
+// Fits the view rectangle to the projected scan area with a 20 % margin, by
+// width, keeping the rectangle's height-to-width ratio. Where the window's
+// proportions would cut the area (with its margin and, when given, the
+// points at the lowest and highest heights) at the top or bottom, the
+// rectangle moves or grows just enough to show all of it; otherwise the fit
+// is by width alone. The caller clears the window afterwards.
+void fitpreview(ViewState& view, double yLength, double xLength, HeightRange heights = {});
 
 }  // namespace qv

@@ -86,7 +86,8 @@ bool RedrawScheduler::refit() {
     return false;
   }
   redrawbusy_ = true;
-  fitpreview(view_, grid_.gridysize, grid_.gridxsize);
+  // The heights measured so far stay in view as well.
+  fitpreview(view_, grid_.gridysize, grid_.gridxsize, {grid_.zmin, grid_.zmax});
   surface_.erase();
   return true;
 }

@@ -44,6 +44,15 @@ LoadedProbeLibrary::LoadedProbeLibrary(const std::filesystem::path& appFolder)
 
 LoadedProbeLibrary::~LoadedProbeLibrary() = default;
 
+bool LoadedProbeLibrary::simulated() const {
+  return ready_ && library_->function<int (*)()>("quorvane_sim_fifo_ethernet") != nullptr;
+}
+
+bool LoadedProbeLibrary::simulatedEthernet() const {
+  if (!simulated()) return false;
+  return library_->function<int (*)()>("quorvane_sim_fifo_ethernet")() != 0;
+}
+
 std::int32_t LoadedProbeLibrary::FifoDetect() {
   return ready_ ? fn_->detect() : 0;
 }

@@ -22,6 +22,10 @@ class LoadedProbeLibrary final : public ProbeLibrary {
 
   bool loaded() const { return ready_; }
   const std::string& loadError() const { return loadError_; }
+  // The simulated machine's probe, and its variant; a library for a real
+  // probe says neither.
+  bool simulated() const;
+  bool simulatedEthernet() const;
 
   std::int32_t FifoDetect() override;
   std::int16_t FifoInit(std::int32_t connection) override;

@@ -2,6 +2,7 @@
 
 #include "config/ScanOptions.h"
 #include "config/ScanSettings.h"
+#include "data/GridSummary.h"
 #include "data/HeightGrid.h"
 #include "data/ResumeRecord.h"
 #include "data/ScanFileWriter.h"
@@ -21,6 +22,7 @@
 #include "scan/SamplePlacement.h"
 #include "scan/ScanResumePoint.h"
 #include "scan/ScanState.h"
+#include "scan/ScanTimeLeft.h"
 #include "scan/StrokeRunner.h"
 #include "servo/AxisTable.h"
 #include "servo/Servo.h"
@@ -163,6 +165,7 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
   // machine that no longer follows its trajectory.
   bool faulted = moves_.rapidTo(axis1, x0) || moves_.rapidTo(axis2, state.scanhome2);
   c_.status.showstatus("Scanning...");
+  const ScanTimeLeft timeLeft(c_.clock.monotonicSeconds(), first - 1, plan.rows);
 
   const bool placing = c_.options.placesSamples();
   for (int i = first - 1; i < plan.rows && !faulted; ++i) {
@@ -214,6 +217,8 @@ void RasterScan::raster(const std::filesystem::path& file, const ScanArea& area,
     if (measured) state.lastrow = i;
     faulted = motion.waitmotion(axis2) != 0;
     faulted = motion.waitmotion(axis1) != 0 || faulted;
+    if (const auto left = timeLeft.after(i, c_.clock.monotonicSeconds()))
+      c_.status.shownote(timeLeftText(*left));
     c_.events.runPending();
     if (flags.abortscan) break;
   }
@@ -269,6 +274,7 @@ void RasterScan::windUp(ScanFileWriter* out, bool controllerOff) {
     c_.status.showstatus("Scan Interrupted");
   } else {
     c_.status.showstatus("Scan Completed");
+    c_.status.shownote(gridSummary(c_.grid));
     flags.havedata = true;
     // zmin and zmax move only for valid samples.
     if (out && c_.grid.zmax < c_.grid.zmin) c_.op.tell(kNothingMeasured);

@@ -50,6 +50,10 @@ std::string LoadedCardLibrary::geterrstr() {
   return buffer;
 }
 
+bool LoadedCardLibrary::simulated() const {
+  return ready_ && library_->function<MachineClock::NowFn>("quorvane_sim_now") != nullptr;
+}
+
 std::unique_ptr<Clock> LoadedCardLibrary::machineClock() const {
   if (!ready_) return nullptr;
   auto now = library_->function<MachineClock::NowFn>("quorvane_sim_now");

@@ -28,6 +28,9 @@ class LoadedCardLibrary final : public CardLibrary {
   std::string geterrstr() override;
 
   bool loaded() const { return ready_; }
+  // The simulated machine's card library (it keeps the machine's clock); a
+  // library for a real card has no such clock.
+  bool simulated() const;
   // The machine's own clock when the library has one (the simulated machine:
   // quorvane_sim_now / quorvane_sim_pause), else nullptr as for a real card.
   std::unique_ptr<Clock> machineClock() const;

@@ -1,6 +1,7 @@
 #include "shell/ShellCommands.h"
 
 #include "data/GridExport.h"
+#include "data/GridSummary.h"
 #include "data/ScanFileReader.h"
 #include "platform/FileLock.h"
 #include "platform/Operator.h"
@@ -160,6 +161,7 @@ void ShellCommands::openscan() {
     windows_.requestrefit();
   }
   status_.showstatus("");
+  if (s_.flags.havedata) status_.shownote(gridSummary(s_.grid));
 }
 
 bool ShellCommands::opencut(const ScanFileRows& rows) {

@@ -21,11 +21,13 @@ MachineSettings::MachineSettings() {
   axes[1] = {20320, 0, -2.25, 12, -2, true};
   axes[2] = {-20320, 0, -3, 1.75, 1.5, false};
   axes[3] = {0, 0, 0, 0, 0, true};
-  probe.lenses = {{1, 50, "f = 50", 10, 20},
-                  {2, 100, "f = 100", 20, 40},
-                  {3, 250, "f = 250", 40, 80},
-                  {4, 500, "f = 500", 80, 160},
-                  {5, 1000, "f = 1000", 160, 320}};
+  // The lens list shows "F=" and the focal length followed by the short name
+  // ("F=250mm"): the name is the focal length's unit.
+  probe.lenses = {{1, 50, "mm", 10, 20},
+                  {2, 100, "mm", 20, 40},
+                  {3, 250, "mm", 40, 80},
+                  {4, 500, "mm", 80, 160},
+                  {5, 1000, "mm", 160, 320}};
 }
 
 namespace {

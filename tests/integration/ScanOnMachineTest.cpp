@@ -395,6 +395,37 @@ TEST(RasterScan, TheLensRangeIsReadAgainWhenTheScanStarts) {
   EXPECT_EQ(rig.probe.lensmax, lens.maxDistance());
 }
 
+// After each stroke the strip tells the time left, and after the scan the
+// data's size and heights. The time told is the time the scan then took, to
+// the second it is rounded up to.
+TEST(RasterScan, TheStripTellsTheTimeLeftThenTheSizeAndHeights) {
+  ScanRig rig;
+  rig.start();
+  rig.zeroAll();
+  std::vector<double> at;
+  rig.status.onNote = [&] { at.push_back(rig.machine.now()); };
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.scan();
+  rig.op.verifyDone();
+  ASSERT_EQ(rig.status.notes.size(), 32u) << "the warm-up stroke, 30 rows, the summary";
+  const double last = at[30];
+  for (size_t k = 0; k <= 30; ++k) {
+    const std::string& note = rig.status.notes[k];
+    int told = -1;
+    ASSERT_EQ(std::sscanf(note.c_str(), "%d s left", &told), 1) << note;
+    const double took = last - at[k];
+    EXPECT_GE(told, took - 0.5) << "after stroke " << k << ": " << note;
+    EXPECT_LE(told, took + 1.5) << "after stroke " << k << ": " << note;
+  }
+  EXPECT_EQ(rig.status.notes[30], "0 s left");
+  char expected[128];
+  std::snprintf(expected, sizeof expected,
+                "X 0.3 x Y 0.3 in, 30 rows x 31 columns, z %.4f to %.4f in", rig.grid.zmin,
+                rig.grid.zmax);
+  EXPECT_EQ(rig.status.notes.back(), expected);
+  EXPECT_LT(rig.grid.zmin, rig.grid.zmax) << "the relief has heights";
+}
+
 TEST(RasterScan, AbortDuringLineFiveKeepsRowsZeroToFive) {
   ScanRig rig;
   rig.start();

@@ -15,8 +15,14 @@ class StatusRecord final : public StatusStrip {
  public:
   void showstatus(const std::string& text) override { texts.push_back(text); }
   void showprogress(float fraction) override { progress.push_back(fraction); }
+  void shownote(const std::string& text) override {
+    notes.push_back(text);
+    if (onNote) onNote();
+  }
   std::vector<std::string> texts;
   std::vector<float> progress;
+  std::vector<std::string> notes;
+  std::function<void()> onNote;  // when a note comes (a test reads the clock)
 };
 
 class PlotCount final : public PreviewCanvas {

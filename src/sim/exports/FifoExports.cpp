@@ -16,6 +16,12 @@ qv::ProbeLibrary* probe() {
 
 }  // namespace
 
+// Tells the program that this is the simulated probe, and which variant: 1
+// ethernet, 0 parallel (Help > About says so).
+QV_EXPORT int quorvane_sim_fifo_ethernet(void) {
+  return QV_FIFO_ETHERNET;
+}
+
 QV_EXPORT std::int32_t FifoDetect(void) {
   auto* p = probe();
   return p ? p->FifoDetect() : 0;

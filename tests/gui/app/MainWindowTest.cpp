@@ -3,8 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLabel>
+#include <cmath>
+#include <filesystem>
+#include <QApplication>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 #include "MachineFolder.h"
@@ -14,6 +23,7 @@
 #include "app/StatusStripWidget.h"
 #include "jog/ProbeReadout.h"
 #include "jog/ZeroCommands.h"
+#include "preview/Preview.h"
 #include "scan/ScanPlan.h"
 #include "shell/Session.h"
 
@@ -51,11 +61,12 @@ TEST(MainWindowMenus, CaptionsAsStoredWithEveryEntryBetweenSeparators) {
        "      &View       ",
        {"-", "&Scan Preview", "-", "Zoom &In", "-", "Zoom &Out", "-", "Zoom &Fit", "-",
         "I&sometric", "-", "S&urface View", "-"}},
+      {"helpmenu", "       &Help         ", {"-", "&About Quorvane", "-"}},
   };
   QStringList order;
   for (const QAction* a : w.menuBar()->actions()) order << a->text();
-  ASSERT_EQ(order.size(), 4);
-  for (size_t k = 0; k < 4; ++k) {
+  ASSERT_EQ(order.size(), 5);
+  for (size_t k = 0; k < 5; ++k) {
     const Case& c = cases[k];
     const QMenu* m = w.menu(c.name);
     ASSERT_NE(m, nullptr) << c.name;
@@ -123,6 +134,151 @@ TEST(StatusStrip, ShowProgressClampsAndRepaintsOnlyWhenTheBarChanges) {
   EXPECT_EQ(repaints, (std::vector<int>{1, 1, 2, 3, 3}));
   strip.showstatus("Reading...");
   EXPECT_EQ(strip.message(), "Reading...");
+}
+
+// The note follows the message in the strip, and the next message clears it.
+TEST(StatusStrip, ANoteFollowsTheMessageUntilTheNextMessage) {
+  StatusStripWidget strip;
+  strip.resize(1000, strip.height());
+  strip.show();
+  auto* label = strip.findChild<QLabel*>("Label1");
+  ASSERT_NE(label, nullptr);
+  strip.showstatus("Scanning...");
+  strip.shownote("12 s left");
+  EXPECT_EQ(label->text(), "Scanning...   12 s left");
+  EXPECT_EQ(strip.message(), "Scanning...");
+  strip.shownote("11 s left");
+  EXPECT_EQ(label->text(), "Scanning...   11 s left");
+  strip.showstatus("Scan Completed");
+  EXPECT_EQ(label->text(), "Scan Completed");
+  EXPECT_EQ(strip.note(), "");
+  strip.showstatus("");
+  strip.shownote("X 0.3 x Y 0.3 in, 30 rows x 31 columns, z 0.0000 to 0.1000 in");
+  EXPECT_EQ(label->text(), "X 0.3 x Y 0.3 in, 30 rows x 31 columns, z 0.0000 to 0.1000 in");
+  // The whole line shows: the label reaches the strip's end.
+  EXPECT_GE(label->width(), label->sizeHint().width());
+}
+
+// WCAG's contrast ratio of two colours.
+double contrast(QColor a, QColor b) {
+  const auto luminance = [](QColor c) {
+    const auto channel = [](double v) {
+      return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The percentage reads on the well before the bar reaches it and on the bar.
+TEST(StatusStrip, ThePercentageReadsOnTheWellAndOnTheBar) {
+  StatusStripWidget strip;
+  strip.resize(1000, strip.height());
+  strip.show();
+  strip.showprogress(0.1f);
+  const QImage image = strip.grab().toImage();
+  auto* percent = strip.findChild<QLabel*>("Label2");
+  auto* bar = strip.findChild<QWidget*>("Shape1");
+  ASSERT_NE(percent, nullptr);
+  ASSERT_NE(bar, nullptr);
+  const QPoint at = percent->mapTo(&strip, percent->rect().center());
+  const QColor well = image.pixelColor(at.x(), 2 + strip.findChild<QWidget*>("Picture3")->y());
+  const QColor barColour = bar->palette().color(QPalette::Window);
+  // The text's colour is the darkest (or lightest) pixel in the label's middle row.
+  QColor text = well;
+  for (int x = percent->mapTo(&strip, QPoint(0, 0)).x(); x < at.x() + percent->width() / 2; ++x) {
+    const QColor c = image.pixelColor(x, at.y());
+    if (contrast(c, well) > contrast(text, well)) text = c;
+  }
+  EXPECT_GE(contrast(text, well), 3.0) << text.name().toStdString() << " on "
+                                       << well.name().toStdString();
+  EXPECT_GE(contrast(text, barColour), 3.0) << text.name().toStdString() << " on "
+                                            << barColour.name().toStdString();
+}
+
+QImage iconImage(const QIcon& icon) { return icon.pixmap(32, 32).toImage(); }
+
+// Maximised and inside the screen's working area, with the program's icon on
+// the window and on the preview inside it (not Qt's).
+TEST(MainWindowStartup, MaximisedInsideTheScreenWithTheProgramsIcon) {
+  MachineFolder folder;
+  ScriptedOperator op;
+  MainWindow w(folder.path(), op, {.virtualTime = true});
+  w.start();
+  EXPECT_TRUE(w.isMaximized());
+  const QRect screen = w.screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(w.frameGeometry()))
+      << w.frameGeometry().width() << "x" << w.frameGeometry().height() << " on "
+      << screen.width() << "x" << screen.height();
+  EXPECT_GT(w.width() * 2, screen.width()) << "far bigger than its designed 760 x 554";
+
+  const QImage own = iconImage(QIcon(":/icons/quorvane.png"));
+  ASSERT_FALSE(own.isNull()) << "the icon is built into the program";
+  EXPECT_EQ(iconImage(w.windowIcon()), own);
+  w.entry("viewscanpreviewmenu")->trigger();
+  const QMdiSubWindow* preview = w.workspace()->activeSubWindow();
+  ASSERT_NE(preview, nullptr);
+  EXPECT_EQ(iconImage(preview->windowIcon()), own);
+}
+
+// Help > About names the version and the libraries: the simulated machine's,
+// with the variant of the probe library the folder holds.
+TEST(MainWindowHelp, AboutNamesTheVersionAndTheSimulatedLibraries) {
+  for (const char* variant : {"ethernet", "parallel"}) {
+    // The parallel probe answers at its port's address.
+    MachineFolder folder({}, variant[0] == 'e' ? "1" : "&H378");
+    std::filesystem::copy_file(std::string(QUORVANE_APP_DIR) + "/fifo." + variant,
+                               folder / "fifo.dll",
+                               std::filesystem::copy_options::overwrite_existing);
+    ScriptedOperator op;
+    MainWindow w(folder.path(), op, {.virtualTime = true});
+    w.start();
+    op.expectBox({"Quorvane v1.0\n"
+                  "Turns a CNC machine with a laser probe into a surface scanner.\n\n"
+                  "Card library varnekpnp.dll: the simulated machine\n"
+                  "Probe library fifo.dll: the simulated probe (" +
+                      std::string(variant) +
+                      " variant)\n\n"
+                      "Application folder: " +
+                      folder.path().string(),
+                  Buttons::Ok, Icon::Information, 0, {}},
+                 Answer::Ok);
+    w.entry("aboutmenu")->trigger();
+    op.verifyDone();
+  }
+}
+
+// Ctrl+N, Ctrl+O and Ctrl+S run New Scan, Open Scan and Save As, also after
+// the File menu has shown them disabled; the commands still refuse what
+// cannot be done (nothing to save).
+TEST(MainWindowKeys, CtrlNOAndSRunTheFileCommands) {
+  MachineFolder folder;
+  ScriptedOperator op;
+  MainWindow w(folder.path(), op, {.virtualTime = true});
+  w.start();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  emit w.menu("filemenu")->aboutToShow();  // Save As disabled: no data
+  emit w.menu("filemenu")->aboutToHide();
+
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);  // nothing to save: no dialog
+  op.verifyDone();
+  op.expectSaveFile(std::nullopt);
+  QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+  op.verifyDone();
+  op.expectOpenFile(std::nullopt);
+  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+  op.verifyDone();
+  w.session().dataFileName = (folder / "a.dat").string();
+  w.session().flags.havedata = true;
+  op.expectSaveFile(std::nullopt);
+  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  op.verifyDone();
+  ASSERT_EQ(op.fileChoices.size(), 3u);
+  EXPECT_EQ(op.fileChoices[0].title, "New Scan");
+  EXPECT_EQ(op.fileChoices[1].title, "Open Scan");
+  EXPECT_EQ(op.fileChoices[2].title, "Save As");
 }
 
 // Start-up as the probe and the controller answer.

@@ -141,7 +141,7 @@ TEST(ScanSettingsDialog, ALensPickedFromTheListIsActiveAndCancelPutsTheFilesLens
   d.show();
   auto* combo = child<QComboBox>(d, "Combo1");
   ASSERT_EQ(combo->count(), 4);
-  EXPECT_EQ(combo->itemText(1), "F=250f = 250");
+  EXPECT_EQ(combo->itemText(1), "F=250mm");
   // Nothing chosen: the list shows the file's text.
   EXPECT_EQ(combo->currentIndex(), -1);
   EXPECT_EQ(combo->placeholderText(), " f = 250");

@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <functional>
 #include <numbers>
 
@@ -16,6 +17,7 @@
 #include "platform/EventPump.h"
 #include "preview/Preview.h"
 #include "preview/PreviewWindow.h"
+#include "preview/ViewMapping.h"
 #include "preview/ViewState.h"
 #include "scan/ScanState.h"
 
@@ -215,22 +217,41 @@ TEST_F(PreviewWindowTest, ClosingDuringARedrawEndsItAndTheNextUseStartsAnother) 
   EXPECT_GT(yellowPixels(preview.image()), 0);
 }
 
-TEST_F(PreviewWindowTest, ALeftDragFlashesTheOutlineAndPansOnRelease) {
+// Pixels where what the window shows differs from the picture.
+int shownOverPicture(PreviewWindow* window, const QImage& picture) {
+  const QImage shown = window->grab().toImage().convertToFormat(picture.format());
+  int n = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) n += shown.pixel(x, y) != picture.pixel(x, y);
+  return n;
+}
+
+TEST_F(PreviewWindowTest, ALeftDragShowsTheOutlineAndPansOnRelease) {
   open();
   pixelView();
   PaintCounter counter;
   preview.window()->installEventFilter(&counter);
   const QImage before = preview.image();
+  // An outline of some size at one unit a pixel (only the outline reads them).
+  grid.gridxsize = 100;
+  grid.gridysize = 40;
   QTest::mousePress(preview.window(), Qt::LeftButton, {}, QPoint(100, 50));
   moveWith(Qt::LeftButton, QPoint(120, 55));
-  EXPECT_EQ(counter.paints, 2);        // drawn and shown, drawn again and shown
-  EXPECT_EQ(preview.image(), before);  // the exclusive-or left nothing behind
+  EXPECT_EQ(counter.paints, 1);  // shown at once
+  // The outline stays on screen until the pointer moves on, drawn over the
+  // picture and not into it.
+  const int outline = shownOverPicture(preview.window(), before);
+  EXPECT_GT(outline, 150);
+  EXPECT_EQ(preview.image(), before);
   moveWith(Qt::LeftButton | Qt::RightButton, QPoint(125, 58));
-  EXPECT_EQ(counter.paints, 2);  // both buttons: no outline
+  EXPECT_EQ(shownOverPicture(preview.window(), before), 0) << "both buttons: no outline";
+  moveWith(Qt::LeftButton, QPoint(125, 58));
+  EXPECT_GT(shownOverPicture(preview.window(), before), 150) << "shown again";
   EXPECT_EQ(view.left, 0);
 
   events.runs = 0;
   QTest::mouseRelease(preview.window(), Qt::LeftButton, {}, QPoint(130, 60));
+  EXPECT_EQ(shownOverPicture(preview.window(), before), 0) << "the release takes it away";
   EXPECT_EQ(view.left, -30);
   EXPECT_EQ(view.top, -10);
   const float width = view.width;
@@ -238,6 +259,29 @@ TEST_F(PreviewWindowTest, ALeftDragFlashesTheOutlineAndPansOnRelease) {
   EXPECT_EQ(events.runs, 1 + grid.gridrows);  // redrawn
   EXPECT_EQ(view.width, width);               // without a refit
   EXPECT_EQ(view.left, -30);
+}
+
+// The wheel zooms about the pointer: the point under it stays under it.
+TEST_F(PreviewWindowTest, TheWheelZoomsAboutThePointer) {
+  open();
+  pixelView();
+  const QPointF at(200, 150);
+  const ViewState start = view;
+  const auto under = [&] {
+    const ViewMapping mapping(view, client().width(), client().height());
+    return mapping.point(at.x(), at.y());
+  };
+  const ViewPoint before = under();
+  for (int delta : {120, -240}) {
+    QWheelEvent wheel(at, preview.window()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview.window(), &wheel);
+    EXPECT_NEAR(under().x, before.x, 1e-3) << delta;
+    EXPECT_NEAR(under().y, before.y, 1e-3) << delta;
+  }
+  EXPECT_NEAR(view.width, start.width * 1.1, 1e-3);  // in one notch, out two
+  EXPECT_NEAR(view.height, start.height * 1.1, 1e-3);
+  EXPECT_FALSE(preview.redraw().redrawpending()) << "a redraw without a refit";
 }
 
 TEST_F(PreviewWindowTest, KeysTurnPanAndZoom) {
@@ -252,6 +296,13 @@ TEST_F(PreviewWindowTest, KeysTurnPanAndZoom) {
   QTest::keyClick(preview.window(), Qt::Key_Right);
   EXPECT_NEAR(view.viewturn, turn + kPi / 64, 1e-12);
   QTest::keyClick(preview.window(), Qt::Key_Plus, Qt::KeypadModifier);
+  EXPECT_NEAR(view.width, width / 1.1, 1e-2);
+  QTest::keyClick(preview.window(), Qt::Key_Minus);
+  EXPECT_NEAR(view.width, width, 1e-2);
+  // "+" typed as Shift+= zooms in as well; Ctrl with it does not.
+  QTest::keyClick(preview.window(), Qt::Key_Plus, Qt::ShiftModifier);
+  EXPECT_NEAR(view.width, width / 1.1, 1e-2);
+  QTest::keyClick(preview.window(), Qt::Key_Plus, Qt::ShiftModifier | Qt::ControlModifier);
   EXPECT_NEAR(view.width, width / 1.1, 1e-2);
   QTest::keyClick(preview.window(), Qt::Key_Minus);
   EXPECT_NEAR(view.width, width, 1e-2);

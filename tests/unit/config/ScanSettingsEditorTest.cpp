@@ -35,7 +35,7 @@ TEST(ScanSettingsEditor, OkWithoutChangesOnAFreshFileWritesTheThirtyLines) {
     ScanSettingsRig rig;
     if (withProbe) rig.startProbe();
     ScanSettingsEditor e = opened(rig);
-    // The file's " f = 250" is no item of the list ("F=250f = 250").
+    // The file's " f = 250" is no item of the list ("F=250mm").
     EXPECT_EQ(e.selectedLens(), -1);
     EXPECT_EQ(e.lensItems().size(), withProbe ? 4u : 0u);
     EXPECT_EQ(e.warning(), "");
@@ -234,11 +234,10 @@ TEST(ScanSettingsEditor, TheLensListComesFromTheProbeFromLensTwo) {
   sim::MachineSettings machine;
   machine.probe.lenses[1].minMm = 25.5f;
   // As OK writes a chosen lens: no blank after "=".
-  ScanSettingsRig rig("Lens=F=100f = 100\r\n" + defaultScanCfg("1"), machine);
+  ScanSettingsRig rig("Lens=F=100mm\r\n" + defaultScanCfg("1"), machine);
   rig.startProbe();
   ScanSettingsEditor e = opened(rig);
-  EXPECT_EQ(e.lensItems(), (std::vector<std::string>{"F=100f = 100", "F=250f = 250", "F=500f = 500",
-                                                     "F=1000f = 1000"}));
+  EXPECT_EQ(e.lensItems(), (std::vector<std::string>{"F=100mm", "F=250mm", "F=500mm", "F=1000mm"}));
   // The file's text names the first item: it is chosen and its lens made active.
   EXPECT_EQ(e.selectedLens(), 0);
   EXPECT_EQ(e.lensData(), (std::array<std::string, 3>{"Lens Number: 2", "Min Distance: 25.5mm",
@@ -246,7 +245,7 @@ TEST(ScanSettingsEditor, TheLensListComesFromTheProbeFromLensTwo) {
   EXPECT_EQ(rig.library.activatedLenses, std::vector<int>{2});
   EXPECT_TRUE(e.okEnabled());
   ASSERT_TRUE(e.ok());
-  EXPECT_EQ(rig.written("Lens"), "F=100f = 100");
+  EXPECT_EQ(rig.written("Lens"), "F=100mm");
   EXPECT_EQ(rig.written("Lens Number"), "2");
   EXPECT_EQ(rig.settings.lensNumber, 2);
 }
@@ -261,7 +260,7 @@ TEST(ScanSettingsEditor, ChoosingALensActivatesItAndOkKeepsIt) {
   e.chooseLens(7);  // no such item: nothing happens
   EXPECT_EQ(e.selectedLens(), 2);
   ASSERT_TRUE(e.ok());
-  EXPECT_EQ(rig.written("Lens"), "F=500f = 500");
+  EXPECT_EQ(rig.written("Lens"), "F=500mm");
   EXPECT_EQ(rig.written("Lens Number"), "4");
   EXPECT_EQ(rig.library.activatedLenses, std::vector<int>{4});
 }

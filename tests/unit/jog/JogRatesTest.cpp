@@ -109,5 +109,19 @@ TEST_F(JogRatesTest, SpeedButtonsRepeatWhileHeldAndOtherButtonsOnlyBeep) {
   EXPECT_EQ(controller->rates().speedText(), "600.00");
 }
 
+// The speed counts in units per minute: 6 a minute is a tenth of a unit a
+// second, so a step of a tenth takes a second of machine time.
+TEST_F(JogRatesTest, TheJogSpeedCountsInUnitsPerMinute) {
+  open();
+  controller->keys().setContinuous(false);
+  jog->rig.op.expectInput("Enter Speed in units/minute", "6");
+  controller->rates().askSpeed();
+  ASSERT_EQ(controller->rates().speedText(), "6.00");
+  const double start = jog->now();
+  controller->moves().press(3);
+  EXPECT_NEAR(jog->work(1), 0.1, 1e-6);
+  EXPECT_NEAR(jog->now() - start, 1.0, 0.1);
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "TempFolder.h"
 #include "pci/CardConfig.h"
@@ -68,6 +71,21 @@ TEST(CardConfig, AFolderWithoutCardCfgNamesNoCard) {
   const auto config = CardConfig::load(folder.path(), error);
   ASSERT_TRUE(config) << error;
   EXPECT_EQ(config->device, 0x9050);
+}
+
+// A card.cfg that is not a file is refused for what it is, never waited on;
+// one that Notepad saved with a byte order mark reads as any other.
+TEST(CardConfig, ACardCfgThatIsNoFileIsRefusedWithWhatItIs) {
+  test::TempFolder folder;
+  ASSERT_EQ(mkfifo((folder / "card.cfg").c_str(), 0600), 0);
+  std::string error;
+  EXPECT_FALSE(CardConfig::load(folder.path(), error));
+  EXPECT_EQ(error, "card.cfg is a named pipe, not a file");
+  std::filesystem::remove(folder / "card.cfg");
+  folder.write("card.cfg", "\xEF\xBB\xBFPCI vendor = &H10B5\r\nPCI device = &H9050\r\n");
+  const auto config = CardConfig::load(folder.path(), error);
+  ASSERT_TRUE(config) << error;
+  EXPECT_EQ(config->vendor, 0x10B5);
 }
 
 }  // namespace

@@ -220,6 +220,66 @@ TEST_F(NavigatorTest, IsometricFromTheStartAnglesKeepsTheRectangle) {
   expectRequest(1, false);
 }
 
+// Plus and minus go by the character the keys type: whatever types "+" zooms
+// in unless Ctrl or Alt is held; other keys keep the table above.
+TEST_F(NavigatorTest, PlusAndMinusGoByTheCharacterTyped) {
+  struct Case {
+    const char* what;
+    PreviewKeyPress press;
+    float width;  // afterwards, from 200
+  };
+  const Case cases[] = {
+      {"Shift+= types +", {Key::Plus, true, false, '+'}, 181.818f},
+      {"= alone", {Key::Plus, false, false, '='}, 181.818f},
+      {"keypad +", {Key::Plus, false, false, '+'}, 181.818f},
+      {"a layout's own + key", {Key::Other, true, false, '+'}, 181.818f},
+      {"Shift+- types _", {Key::Minus, true, false, '_'}, 200},
+      {"- alone", {Key::Minus, false, false, '-'}, 220},
+      {"Ctrl with +", {Key::Plus, true, true, '+'}, 200},
+      {"Alt with -", {Key::Minus, false, true, '-'}, 200},
+      {"Shift+F", {Key::F, true, false, 'F'}, 200},
+  };
+  for (const Case& c : cases) {
+    view.left = 0;
+    view.top = 0;
+    view.width = 200;
+    view.height = 100;
+    nav.key(c.press);
+    EXPECT_NEAR(view.width, c.width, 1e-3) << c.what;
+  }
+  EXPECT_FALSE(redraw.redrawpending()) << "no refit";
+}
+
+// The wheel zooms about the pointer by 1.1 a notch: the pointer's point keeps
+// its place in the window, in or out, whole notches or parts of one.
+TEST_F(NavigatorTest, TheWheelZoomsAboutThePointer) {
+  struct Case {
+    float x, y;  // the pointer, view units
+    double notches;
+    float width;  // afterwards, from 200
+  };
+  const Case cases[] = {
+      {50, 25, 1, 181.818f}, {50, 25, -1, 220}, {150, 80, 2, 165.289f},
+      {0, 0, 0.5, 190.693f}, {120, 40, 0, 200},
+  };
+  int redraws = 0;
+  for (const Case& c : cases) {
+    view.left = 10;
+    view.top = -20;
+    view.width = 200;
+    view.height = 100;
+    const double fx = (c.x - 10) / 200.0, fy = (c.y + 20) / 100.0;  // where in the window
+    nav.wheel(c.x, c.y, c.notches);
+    EXPECT_NEAR(view.width, c.width, 1e-3) << c.notches;
+    EXPECT_NEAR(view.height * 2, view.width, 1e-3) << "proportions kept";
+    EXPECT_NEAR((c.x - view.left) / view.width, fx, 1e-6) << c.notches;
+    EXPECT_NEAR((c.y - view.top) / view.height, fy, 1e-6) << c.notches;
+    if (c.notches != 0) ++redraws;
+    EXPECT_EQ(timer.starts, redraws) << "a redraw without a refit";
+  }
+  EXPECT_FALSE(redraw.redrawpending());
+}
+
 TEST_F(NavigatorTest, ARestoredWindowIsAtLeast2000TwipsEachWay) {
   struct Case {
     WindowSize size;

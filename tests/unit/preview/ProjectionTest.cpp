@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -114,6 +115,86 @@ TEST(Fitpreview, WithoutAWindowScalesEqually) {
   fitpreview(v, 1.0, 2.0);
   EXPECT_NEAR(v.width, 2.4, 1e-6);
   EXPECT_NEAR(v.height, 2.4, 1e-6);
+}
+
+// Whether every corner of the area, at the lowest and the highest height,
+// falls inside the view rectangle.
+bool wholeAreaInView(const ViewState& v, double yLength, double xLength, HeightRange h) {
+  if (h.low > h.high) h = {0.0f, 0.0f};  // none given: the plane alone
+  for (double y : {0.0, yLength})
+    for (double x : {0.0, xLength})
+      for (float z : {h.low, h.high}) {
+        double sx = 0, sy = 0;
+        projectpoint(v, y, x, z, sx, sy);
+        if (!(sx > v.left && sx < v.left + v.width && sy > v.top && sy < v.top + v.height))
+          return false;
+      }
+  return true;
+}
+
+// The fit by width alone, from the corners of the plane: the rectangle the
+// fit keeps wherever it shows the whole area.
+ViewState fitByWidth(ViewState v, double yLength, double xLength) {
+  double minx = 1e9, maxx = -1e9, miny = 1e9, maxy = -1e9;
+  for (double y : {0.0, yLength})
+    for (double x : {0.0, xLength}) {
+      double sx = 0, sy = 0;
+      projectpoint(v, y, x, 0.0f, sx, sy);
+      minx = std::min(minx, sx);
+      maxx = std::max(maxx, sx);
+      miny = std::min(miny, sy);
+      maxy = std::max(maxy, sy);
+    }
+  const double hx = (maxx - minx) / 2 * 1.2, hy = (maxy - miny) / 2 * 1.2;
+  const double ratio = v.height / static_cast<double>(v.width);
+  v.width = static_cast<float>(2 * hx);
+  v.height = static_cast<float>(2 * hx * ratio);
+  v.left = static_cast<float>((minx + maxx) / 2 - hx);
+  v.top = static_cast<float>((miny + maxy) / 2 - hy);
+  return v;
+}
+
+// In views and windows where the fit by width cuts the area (isometric in a
+// wide window, a deep area from above) the rectangle grows or moves to show
+// the whole of it with its heights, keeping the window's proportions; where
+// the area fits, the fit is the one by width.
+TEST(Fitpreview, TheWholeAreaWithItsHeightsStaysInView) {
+  struct Case {
+    const char* what;
+    double turn, tilt;
+    float width, height;  // the window's view rectangle before
+    double yLength, xLength;
+    HeightRange heights;
+    bool byWidth;  // the fit by width alone shows it all
+  };
+  const double q = kPi / 4;
+  const Case cases[] = {
+      {"isometric, wide window", -q, q, 1600, 600, 0.3, 0.3, {}, false},
+      {"isometric, tall heights", -q, q, 800, 700, 0.3, 0.3, {0.0f, 0.5f}, false},
+      {"isometric, a low surface", -q, q, 800, 700, 0.3, 0.3, {-0.4f, 0.0f}, false},
+      {"from above, a deep area", 0, 2 * q, 100, 50, 0.6, 0.2, {}, false},
+      {"start view, square window", -3 * kPi / 16, 3 * kPi / 16, 600, 600, 0.3, 0.3, {}, true},
+      {"from above, wide area", 0, 2 * q, 800, 600, 1.0, 2.0, {0.0f, 5.0f}, true},
+  };
+  for (const Case& c : cases) {
+    ViewState v;
+    v.viewturn = c.turn;
+    v.viewtilt = c.tilt;
+    v.width = c.width;
+    v.height = c.height;
+    const ViewState byWidth = fitByWidth(v, c.yLength, c.xLength);
+    fitpreview(v, c.yLength, c.xLength, c.heights);
+    EXPECT_TRUE(wholeAreaInView(v, c.yLength, c.xLength, c.heights)) << c.what;
+    EXPECT_NEAR(v.height / v.width, c.height / c.width, 1e-6) << c.what;
+    if (c.byWidth) {
+      EXPECT_NEAR(v.width, byWidth.width, 1e-6) << c.what;
+      EXPECT_NEAR(v.left, byWidth.left, 1e-6) << c.what;
+      EXPECT_NEAR(v.top, byWidth.top, 1e-6) << c.what;
+    } else {
+      EXPECT_FALSE(wholeAreaInView(byWidth, c.yLength, c.xLength, c.heights))
+          << c.what << ": a case the fit by width cuts";
+    }
+  }
 }
 
 }  // namespace

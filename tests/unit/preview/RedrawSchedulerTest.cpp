@@ -103,10 +103,13 @@ TEST_F(RedrawTest, ARefitFitsTheViewThenDraws) {
   redraw.tick();
   EXPECT_EQ(surface.steps, Steps{"erase"} + pass(3, 2));  // the fit clears the window
   EXPECT_FALSE(redraw.redrawpending());
-  EXPECT_NEAR(view.width, 0.24, 1e-6);
-  EXPECT_NEAR(view.left, -0.02, 1e-6);
+  // The 0.2 x 0.6 area seen from above in a window twice as wide as high: by
+  // width alone (0.24 wide, 0.12 high) a fifth of it would show; the
+  // rectangle grows to its 0.72 of height with the margin, centred across.
+  EXPECT_NEAR(view.height, 0.72, 1e-6);
+  EXPECT_NEAR(view.width, 1.44, 1e-6);  // the window's proportions stay
+  EXPECT_NEAR(view.left, 0.1 - 0.72, 1e-6);
   EXPECT_NEAR(view.top, -0.66, 1e-6);
-  EXPECT_NEAR(view.height, 0.12, 1e-6);  // the window's proportions stay
 }
 
 TEST_F(RedrawTest, ARedrawAfterARefitRequestDropsTheRefit) {

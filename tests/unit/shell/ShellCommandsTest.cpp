@@ -13,6 +13,7 @@
 #include "RecordedPorts.h"
 #include "ScriptedOperator.h"
 #include "data/GridExport.h"
+#include "data/GridSummary.h"
 #include "data/ScanFileReader.h"
 #include "jog/JogController.h"
 #include "jog/ProbeReadout.h"
@@ -233,6 +234,8 @@ TEST(OpenScan, AGoodFileFillsTheGridAndAsksForARefit) {
   EXPECT_EQ(shell.session.dataFileName, file.string());
   EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"refit"});
   EXPECT_EQ(shell.status.texts, (std::vector<std::string>{"Reading...", ""}));
+  // Then the size and the heights it holds.
+  EXPECT_EQ(shell.status.notes, std::vector<std::string>{gridSummary(expected)});
   ASSERT_FALSE(shell.status.progress.empty());
   EXPECT_EQ(shell.status.progress.back(), 0.0f);
   EXPECT_EQ(shell.status.progress[shell.status.progress.size() - 2], 1.0f);
@@ -262,6 +265,9 @@ TEST(OpenScan, ACutFileOpensOnYesWithTheMissingRowsNotMeasured) {
   EXPECT_TRUE(shell.commands.zoomenabled());
   EXPECT_EQ(shell.windows.calls, std::vector<std::string>{"refit"});
   EXPECT_EQ(shell.status.texts, (std::vector<std::string>{"Reading...", ""}));
+  // The heights of the complete rows only (the 0.75 of the cut row is dropped).
+  EXPECT_EQ(shell.status.notes, std::vector<std::string>{
+                                    "X 0.2 x Y 0.3 in, 30 rows x 3 columns, z -0.2500 to 0.5000 in"});
   ASSERT_FALSE(shell.status.progress.empty());
   EXPECT_EQ(shell.status.progress.back(), 0.0f);
   const HeightGrid& grid = shell.session.grid;

@@ -116,7 +116,7 @@ TEST_F(ProbeTest, LensTableAndActiveLens) {
   LensRecord lens{};
   ASSERT_EQ(probe->FifoGetLens(3, lens), 1);
   EXPECT_EQ(lens.focal(), 250);
-  EXPECT_EQ(lens.name(), "f = 250");
+  EXPECT_EQ(lens.name(), "mm");
   EXPECT_FLOAT_EQ(lens.minDistance(), 40);
   EXPECT_FLOAT_EQ(lens.maxDistance(), 80);
   EXPECT_EQ(probe->FifoGetLens(9, lens), 0);
