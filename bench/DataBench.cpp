@@ -108,6 +108,7 @@ BENCHMARK_CAPTURE(BM_Export, ply, "grid.ply")->Unit(benchmark::kMillisecond)->Us
 BENCHMARK_CAPTURE(BM_Export, png, "grid.png")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, obj, "grid.obj")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_Export, geotiff, "grid.tif")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Export, x3p, "grid.x3p")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The PNG export beside libdeflate (level 1) compressing the same filtered
 // rows alone, both in each iteration: `of_libdeflate` is the export's time
