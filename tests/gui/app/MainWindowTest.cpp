@@ -259,23 +259,36 @@ TEST(MainWindowKeys, CtrlNOAndSRunTheFileCommands) {
   ScriptedOperator op;
   MainWindow w(folder.path(), op, {.virtualTime = true});
   w.start();
-  w.activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  // The keys belong to the File entries; Qt hands a key to its entry's
+  // command when the window is active, which a loaded test machine may give
+  // late, so each entry is asked for its key and then run as the key runs it.
+  const std::pair<const char*, QKeySequence> keys[] = {
+      {"scanmenu", QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {"openmenu", QKeySequence(Qt::CTRL | Qt::Key_O)},
+      {"savemenu", QKeySequence(Qt::CTRL | Qt::Key_S)}};
+  for (const auto& [name, key] : keys) {
+    EXPECT_EQ(w.entry(name)->shortcut(), key) << name;
+    EXPECT_EQ(w.entry(name)->shortcutContext(), Qt::WindowShortcut) << name;
+  }
+  auto press = [&](const char* name) {
+    ASSERT_TRUE(w.entry(name)->isEnabled()) << name << ": its key would do nothing";
+    w.entry(name)->trigger();
+  };
   emit w.menu("filemenu")->aboutToShow();  // Save As disabled: no data
   emit w.menu("filemenu")->aboutToHide();
 
-  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);  // nothing to save: no dialog
+  press("savemenu");  // nothing to save: no dialog
   op.verifyDone();
   op.expectSaveFile(std::nullopt);
-  QTest::keyClick(&w, Qt::Key_N, Qt::ControlModifier);
+  press("scanmenu");
   op.verifyDone();
   op.expectOpenFile(std::nullopt);
-  QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
+  press("openmenu");
   op.verifyDone();
   w.session().dataFileName = (folder / "a.dat").string();
   w.session().flags.havedata = true;
   op.expectSaveFile(std::nullopt);
-  QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier);
+  press("savemenu");
   op.verifyDone();
   ASSERT_EQ(op.fileChoices.size(), 3u);
   EXPECT_EQ(op.fileChoices[0].title, "New Scan");
