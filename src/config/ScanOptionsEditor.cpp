@@ -36,6 +36,7 @@ void ScanOptionsEditor::load() {
   truePositions_ = loadedTruePositions_ = switchedOn(quiet(kTruePositionsKey));
   serpentine_ = loadedSerpentine_ = switchedOn(quiet(kSerpentineKey));
   resumableNewScan_ = loadedResumable_ = switchedOn(quiet(kResumableNewScanKey));
+  machineEstimate_ = loadedMachineEstimate_ = switchedOn(quiet(kMachineEstimateKey));
   // The lag the start-up takes from the line: 0 for none or one out of range.
   const double latency = val(quiet(kLatencyKey));
   loadedLatency_ = latencyInRange(latency) ? latency : 0;
@@ -51,17 +52,15 @@ bool ScanOptionsEditor::check() {
 
 std::string ScanOptionsEditor::controlCfgText(const std::string& contents) const {
   std::string text = contents;
-  const struct {
-    const char* key;
-    bool now, loaded;
-  } switches[] = {{kTruePositionsKey, truePositions_, loadedTruePositions_},
-                  {kSerpentineKey, serpentine_, loadedSerpentine_}};
-  for (const auto& s : switches)
-    if (s.now != s.loaded) text = replacesetting(text, s.key, switchText(s.now));
+  auto put = [&text](const char* key, bool now, bool loaded) {
+    if (now != loaded) text = replacesetting(text, key, switchText(now));
+  };
+  put(kTruePositionsKey, truePositions_, loadedTruePositions_);
+  put(kSerpentineKey, serpentine_, loadedSerpentine_);
   const std::optional<double> ms = completeNumber(latencyText_);
   if (ms && *ms != loadedLatency_) text = replacesetting(text, kLatencyKey, shortestNumber(*ms));
-  if (resumableNewScan_ != loadedResumable_)
-    text = replacesetting(text, kResumableNewScanKey, switchText(resumableNewScan_));
+  put(kResumableNewScanKey, resumableNewScan_, loadedResumable_);
+  put(kMachineEstimateKey, machineEstimate_, loadedMachineEstimate_);
   return text;
 }
 
@@ -77,6 +76,7 @@ bool ScanOptionsEditor::ok() {
   ScanOptions& o = control_.scanOptions;
   o.truePositions = truePositions_;
   o.serpentine = serpentine_;
+  o.machineEstimate = machineEstimate_;
   o.latencyMs = *completeNumber(latencyText_);
   control_.resumableNewScan = resumableNewScan_;
   load();

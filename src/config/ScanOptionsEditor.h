@@ -24,10 +24,12 @@ class ScanOptionsEditor {
   bool truePositions() const { return truePositions_; }
   bool serpentine() const { return serpentine_; }
   bool resumableNewScan() const { return resumableNewScan_; }
+  bool machineEstimate() const { return machineEstimate_; }
   const std::string& latencyText() const { return latencyText_; }
   void setTruePositions(bool on) { truePositions_ = on; }
   void setSerpentine(bool on) { serpentine_ = on; }
   void setResumableNewScan(bool on) { resumableNewScan_ = on; }
+  void setMachineEstimate(bool on) { machineEstimate_ = on; }
   void setLatencyText(const std::string& text) { latencyText_ = text; }
 
   // Whether the latency box holds milliseconds that can be used; otherwise
@@ -50,10 +52,11 @@ class ScanOptionsEditor {
   std::filesystem::path appFolder_;
   ControlSettings& control_;
   Operator& op_;
-  bool truePositions_ = false, serpentine_ = false, resumableNewScan_ = false;
+  bool truePositions_ = false, serpentine_ = false, resumableNewScan_ = false, machineEstimate_ = false;
   std::string latencyText_;
   // As the file gave them, to tell a change.
-  bool loadedTruePositions_ = false, loadedSerpentine_ = false, loadedResumable_ = false;
+  bool loadedTruePositions_ = false, loadedSerpentine_ = false, loadedResumable_ = false,
+       loadedMachineEstimate_ = false;
   double loadedLatency_ = 0;
 };
 

@@ -188,6 +188,8 @@ QWidget* ScanSettingsDialog::buildOptionsTab() {
        &ScanOptionsEditor::setSerpentine, 1},
       {"ResumableNewScan", "New Scan offers to make it resumable (home first)",
        options_.resumableNewScan(), &ScanOptionsEditor::setResumableNewScan, 4},
+      {"MachineEstimate", "Estimate the scan time from the machine's moves",
+       options_.machineEstimate(), &ScanOptionsEditor::setMachineEstimate, 5},
   };
   for (const Switch& sw : switches) {
     auto* box = new QCheckBox(sw.caption, page);

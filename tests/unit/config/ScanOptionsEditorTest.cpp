@@ -34,8 +34,9 @@ struct OptionsRig {
 TEST(ScanOptionsEditor, ReadsTheLinesAsTheStartUpDoes) {
   OptionsRig rig(defaultControlCfg() +
                  "true sample positions = On\r\nSerpentine Scan=0\r\nPROBE LATENCY MS = .35\r\n"
-                 "RESUMABLE NEW SCAN = yes\r\n");
+                 "RESUMABLE NEW SCAN = yes\r\nMachine Time Estimate = true\r\n");
   EXPECT_TRUE(rig.editor.truePositions());
+  EXPECT_TRUE(rig.editor.machineEstimate());
   EXPECT_FALSE(rig.editor.serpentine());
   EXPECT_TRUE(rig.editor.resumableNewScan());
   EXPECT_EQ(rig.editor.latencyText(), "0.35");
@@ -44,7 +45,7 @@ TEST(ScanOptionsEditor, ReadsTheLinesAsTheStartUpDoes) {
   // 0 the start-up uses instead.
   OptionsRig bare(defaultControlCfg() + "PROBE LATENCY MS = 1000\r\n");
   EXPECT_FALSE(bare.editor.truePositions() || bare.editor.serpentine() ||
-               bare.editor.resumableNewScan());
+               bare.editor.resumableNewScan() || bare.editor.machineEstimate());
   EXPECT_EQ(bare.editor.latencyText(), "0");
 }
 
@@ -61,6 +62,8 @@ TEST(ScanOptionsEditor, UnchangedOptionsLeaveTheFileAsItIs) {
         e.setTruePositions(false);
         e.setResumableNewScan(true);
         e.setResumableNewScan(false);
+        e.setMachineEstimate(true);
+        e.setMachineEstimate(false);
       },
   };
   for (const std::string& original : {defaultControlCfg(), withLines}) {
@@ -91,6 +94,8 @@ TEST(ScanOptionsEditor, OkWritesOnlyTheChangedLinesAndTakesTheOptionsIntoUse) {
        original + "PROBE LATENCY MS = 0.341\r\n"},
       {"resumable New Scan", [](ScanOptionsEditor& e) { e.setResumableNewScan(true); },
        original + "RESUMABLE NEW SCAN = yes\r\n"},
+      {"machine time estimate", [](ScanOptionsEditor& e) { e.setMachineEstimate(true); },
+       original + "MACHINE TIME ESTIMATE = yes\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -105,6 +110,7 @@ TEST(ScanOptionsEditor, OkWritesOnlyTheChangedLinesAndTakesTheOptionsIntoUse) {
     EXPECT_EQ(rig.control.scanOptions.truePositions, reread.truePositions());
     EXPECT_EQ(rig.control.scanOptions.serpentine, reread.serpentine());
     EXPECT_EQ(rig.control.resumableNewScan, reread.resumableNewScan());
+    EXPECT_EQ(rig.control.scanOptions.machineEstimate, reread.machineEstimate());
     EXPECT_DOUBLE_EQ(rig.control.scanOptions.latencyMs, std::stod(reread.latencyText()));
   }
 }
