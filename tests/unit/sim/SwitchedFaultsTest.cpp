@@ -177,18 +177,23 @@ TEST(SwitchedFaults, SimCfgsFaultLinesAreReadWhenTheFileChanges) {
   EXPECT_TRUE(pressed->emergencyStop);
   EXPECT_EQ(pressed->probeLostAfter, 3);
   EXPECT_FALSE(faults.changed());
+  // Another count in the same number of bytes: the size alone tells nothing.
+  touch("Time = virtual\r\nFault emergency stop = True\r\nFault probe lost after = 5\r\n", 2);
+  const auto recounted = faults.changed();
+  ASSERT_TRUE(recounted);
+  EXPECT_EQ(recounted->probeLostAfter, 5);
 
-  touch("Time = virtual\r\nFault emergency stop = Tr", 2);
+  touch("Time = virtual\r\nFault emergency stop = Tr", 3);
   EXPECT_FALSE(faults.changed()) << "half saved";
   // Lines other than the faults are not looked at: a broken one does not
   // hold the faults back.
-  touch("Time = sometimes\r\nFault emergency stop = False\r\n", 3);
+  touch("Time = sometimes\r\nFault emergency stop = False\r\n", 4);
   const auto released = faults.changed();
   ASSERT_TRUE(released);
   EXPECT_FALSE(released->emergencyStop);
 
   // Saved by Notepad, with a byte order mark: read as any other.
-  touch("\xEF\xBB\xBF" "Fault emergency stop = True\r\n", 4);
+  touch("\xEF\xBB\xBF" "Fault emergency stop = True\r\n", 5);
   const auto marked = faults.changed();
   ASSERT_TRUE(marked);
   EXPECT_TRUE(marked->emergencyStop);
