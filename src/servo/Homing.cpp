@@ -7,13 +7,14 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
+#include <string>
 
 #include "platform/Clock.h"
 #include "platform/EventPump.h"
 #include "platform/Operator.h"
 #include "platform/PollLoop.h"
 #include "platform/Priority.h"
+#include "platform/RegularFile.h"
 #include "servo/AxisTable.h"
 #include "servo/Faults.h"
 #include "servo/Lm628Bus.h"
@@ -26,6 +27,9 @@ namespace qv {
 
 namespace {
 constexpr int kRecordSize = 20;
+// More than the file ever holds between two line feed bytes: a file that
+// runs on without one is no recovery file of ours.
+constexpr std::size_t kRecoveryReadLimit = 4096;
 static_assert(2 * kRecordSize == Homing::kRecoveryBytes);
 
 void putSingle(std::array<char, 2 * kRecordSize>& out, int at, float x) {
@@ -217,9 +221,13 @@ std::optional<std::string> Homing::recoveryUnwritable() const {
 }
 
 std::optional<std::array<float, kAxisCount>> Homing::readrecovery() const {
-  std::ifstream in(recoveryFile(), std::ios::binary);
-  std::array<unsigned char, 2 * kRecordSize> bytes{};
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), bytes.size())) return std::nullopt;
+  // Read as a plain file only: a pipe or a device planted in its place
+  // would hold a resume forever.
+  std::string text, why;
+  if (readRegularFile(recoveryFile(), kRecoveryReadLimit, text, why) != FileRead::Read ||
+      text.size() < static_cast<std::size_t>(kRecoveryBytes))
+    return std::nullopt;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::array<float, kAxisCount> offsets{};
   for (int n = 0; n < kAxisCount; ++n) {
     std::uint32_t u = 0;

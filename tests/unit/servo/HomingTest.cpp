@@ -1,8 +1,12 @@
 #include "servo/Homing.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "ServoRig.h"
 
@@ -148,6 +152,47 @@ TEST(Homing, ZeroAllAfterHomingWritesTheRecoveryFile) {
   EXPECT_EQ(hex(rig.folder.read("recovery.dat")),
             "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
             "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 80 BF");
+}
+
+// What a resume takes its zero from: only a whole file that Zero ALL wrote.
+// A pipe planted in its place is never waited on.
+TEST(Homing, TheRecoveryFileIsReadOnlyWhenItIsAWholePlainFile) {
+  const struct {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> plant;
+    bool read;
+  } cases[] = {
+      {"as written", [](const std::filesystem::path&) {}, true},
+      {"cut short", [](const std::filesystem::path& f) { std::filesystem::resize_file(f, 39); },
+       false},
+      {"a named pipe",
+       [](const std::filesystem::path& f) {
+         std::filesystem::remove(f);
+         ASSERT_EQ(mkfifo(f.c_str(), 0600), 0);
+       },
+       false},
+      {"a folder",
+       [](const std::filesystem::path& f) {
+         std::filesystem::remove(f);
+         std::filesystem::create_directory(f);
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ServoRig rig;
+    for (int n = 0; n < 3; ++n) {
+      rig.axes.homed[n] = true;
+      rig.axes.homepos[n] = -0.25 * (n + 1);
+      rig.servo.homing.setzero(n);
+    }
+    rig.servo.homing.writerecovery();
+    c.plant(rig.folder / "recovery.dat");
+    const auto offsets = rig.servo.homing.readrecovery();
+    ASSERT_EQ(offsets.has_value(), c.read);
+    for (int n = 0; offsets && n < 3; ++n)
+      EXPECT_EQ((*offsets)[n], static_cast<float>(rig.axes.zeropos[n] - rig.axes.homepos[n])) << n;
+  }
 }
 
 TEST(Homing, AZeroIsNotTakenFromAChipThatStoppedAnswering) {
