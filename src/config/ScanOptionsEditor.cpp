@@ -31,8 +31,9 @@ std::filesystem::path ScanOptionsEditor::file() const {
 }
 
 void ScanOptionsEditor::load() {
-  const std::string path = file().string();
-  auto quiet = [&path](const char* key) { return readsetting(path, key, true, nullptr); };
+  // One reading of the file for all of the options.
+  const SettingsFile control(file().string(), nullptr);
+  auto quiet = [&control](const char* key) { return control.readsetting(key, true); };
   truePositions_ = loadedTruePositions_ = switchedOn(quiet(kTruePositionsKey));
   serpentine_ = loadedSerpentine_ = switchedOn(quiet(kSerpentineKey));
   resumableNewScan_ = loadedResumable_ = switchedOn(quiet(kResumableNewScanKey));
