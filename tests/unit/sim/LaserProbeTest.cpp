@@ -10,12 +10,6 @@
 namespace qv::test {
 namespace {
 
-MeasurementRecord blank() {
-  MeasurementRecord r;
-  std::memset(&r, 0xAB, sizeof r);
-  return r;
-}
-
 class ProbeTest : public ::testing::Test {
  protected:
   void make(sim::MachineSettings s) {

@@ -18,12 +18,6 @@
 namespace qv::test {
 namespace {
 
-MeasurementRecord blank() {
-  MeasurementRecord r;
-  std::memset(&r, 0xAB, sizeof r);
-  return r;
-}
-
 // A machine with axis 0 closed-loop and enabled, and its probe initialised.
 struct Running {
   Running() : host(m.card()) {
