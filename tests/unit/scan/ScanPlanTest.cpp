@@ -161,6 +161,19 @@ TEST(ScanPlan, RefusesSettingsThatCannotBePlanned) {
       {[](ScanSettings& s) { s.ySize = std::numeric_limits<float>::quiet_NaN(); },
        "The scan cannot start: the setting \"Y Size\" must be at least one \"Y Resolution\" "
        "step, or there is nothing to scan."},
+      // Each size against its own axis's step, not the other one's.
+      {[](ScanSettings& s) {
+         s.yResolution = 0.05f;
+         s.ySize = 0.03f;
+       },
+       "The scan cannot start: the setting \"Y Size\" must be at least one \"Y Resolution\" "
+       "step, or there is nothing to scan."},
+      {[](ScanSettings& s) {
+         s.xResolution = 0.05f;
+         s.xSize = 0.1f;
+         s.ySize = 0.03f;
+       },
+       "accepted"},
       {[](ScanSettings& s) { s.xSize = s.xResolution = s.ySize = s.yResolution = 0.02f; },
        "accepted"},  // one column, one row
       // A scan axis without a motor; the motors the scan does not move may lack one.
