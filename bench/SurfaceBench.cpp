@@ -1,9 +1,10 @@
 // Frames of the surface view of the 4000 x 4000 benchmark grid in a view of
 // 1280 x 800 under whatever OpenGL the display offers (on a virtual X display:
 // Mesa's llvmpipe): a frame while the view moves (decimated) and a frame at
-// full detail once it stops (a sample a pixel where the samples are denser
-// than the pixels). The time is the view's own drawing, glFinish
-// included, not the read-back of the picture that makes it draw.
+// full detail once it stops (a vertex a pixel where the samples are denser
+// than the pixels, its height worked out from every sample of its block, that
+// work included in every still frame). The time is the view's own drawing,
+// glFinish included, not the read-back of the picture that makes it draw.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

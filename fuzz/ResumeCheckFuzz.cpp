@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   qv::SilentOperator op;
   qv::HeightGrid kept;
-  const qv::ScanFileRows rows = qv::readScanFileLeniently(file, kept, op);
+  const qv::ScanFileRows rows = qv::readCompleteRows(file, kept, op);
   if (!rows.cutShort()) return 0;
   const int cols = kept.columns();
   if (static_cast<std::uint64_t>(rows.announced) * static_cast<std::uint64_t>(cols) > kMostHeights)

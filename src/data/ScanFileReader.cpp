@@ -98,6 +98,8 @@ struct Reading {
   // last value may have cut that value short, so that row is not kept.
   HeldRows before;
   bool lastEnded = false;
+  // The rows the header announces (0 before it is read).
+  int announced = 0;
 
   void rowRead(int rows, const ValueStream& in, float lo, float hi) {
     before = held;
@@ -146,8 +148,9 @@ bool makeGrid(HeightGrid& grid) {
 }
 
 // Reads rows first ... gridrows - 1 straight into the made grid, widening
-// its zmin and zmax; `r.end` says how the rows ended. False when there is no
-// memory for the rows in hand.
+// its zmin and zmax; `r.end` says how the rows ended. Progress is told as a
+// share of `r.announced` rows. False when there is no memory for the rows in
+// hand.
 bool readRows(ValueStream& in, HeightGrid& grid, int first, const RowHooks& hooks, Reading& r) {
   const int rows = grid.gridrows;
   const int cols = grid.columns();
@@ -189,7 +192,7 @@ bool readRows(ValueStream& in, HeightGrid& grid, int first, const RowHooks& hook
       store(i - blockFirst + 1, 0);
       blockFirst = i + 1;
     }
-    hooks.reportProgress(static_cast<double>(i + 1) / rows);
+    hooks.reportProgress(static_cast<double>(i + 1) / r.announced);
   }
   r.end = Reading::End::Complete;
   return true;
@@ -239,14 +242,17 @@ class ArrivingHeights {
   }
   std::uint64_t count() const { return count_; }
 
-  // Puts the heights in file order into the column-major grid from row 0,
-  // freeing each piece once it is placed.
+  // Puts the heights in file order into the column-major grid from row 0 up
+  // to its last row (a cut stream's torn row is left out), freeing each
+  // piece once it is placed.
   void place(HeightGrid& grid) {
     float* const z = grid.z.data();
+    const auto rows = static_cast<size_t>(grid.gridrows);
     size_t row = 0, col = 0;
     for (std::vector<float>& piece : pieces_) {
       for (float v : piece) {
-        z[col * static_cast<size_t>(rows_) + row] = v;
+        if (row == rows) break;
+        z[col * rows + row] = v;
         if (++col == static_cast<size_t>(cols_)) {
           col = 0;
           ++row;
@@ -267,6 +273,7 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
                      const RowHooks& hooks) {
   float lo = 5000, hi = -5000;
   Reading r;
+  r.announced = rows;
   // The first half of the rows gathers in pieces; once it is there the grid
   // is made and the second half goes straight into it, as from a file. A
   // header announcing more than the stream brings thus costs at most twice
@@ -277,10 +284,14 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
     heights.read(in, gathered, lo, hi, hooks, r);
     // A stream cut short keeps the rows it brought, as a file does, when
     // its grid is small enough to be made without proof, or when a lenient
-    // read has a complete row.
-    const std::uint64_t bytes = static_cast<std::uint64_t>(rows) * cols * sizeof(float);
+    // read has a complete row; a lenient read's grid is then made for the
+    // complete rows alone.
+    const bool cut = r.end != Reading::End::Complete;
+    if (cut && lenient) grid.gridrows = r.held.rows;
+    const std::uint64_t bytes =
+        static_cast<std::uint64_t>(grid.gridrows) * cols * sizeof(float);
     const bool proven = lenient && r.end == Reading::End::CutShort && r.kept().rows > 0;
-    if (r.end != Reading::End::Complete && bytes > kGridBytesWithoutProof && !proven) {
+    if (cut && bytes > kGridBytesWithoutProof && !proven) {
       forgetGrid(grid);
       return badReading();
     }
@@ -326,7 +337,17 @@ Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
 
   std::error_code ec;
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
-  const std::uint64_t values = static_cast<std::uint64_t>(rows) * static_cast<std::uint64_t>(cols);
+  // A file that may stop early has its grid made for no more rows than the
+  // rest of it can hold (each value a character and a separator, the last
+  // one's separator optional), and for one row at least: what it costs
+  // follows what it holds, not what its header announces.
+  if (lenient && !ec) {
+    const std::uint64_t left = fileBytes > in.consumed() ? fileBytes - in.consumed() : 0;
+    const std::uint64_t room = (left + 1) / (2 * static_cast<std::uint64_t>(cols));
+    grid.gridrows = static_cast<int>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(rows)));
+  }
+  const std::uint64_t values =
+      static_cast<std::uint64_t>(grid.gridrows) * static_cast<std::uint64_t>(cols);
   const std::uint64_t proof = lenient ? static_cast<std::uint64_t>(cols) : values;
   if (!gridAllowed(values, proof, fileBytes, !ec, in.consumed())) return headerFailed();
   hooks.reportOpened();
@@ -335,7 +356,22 @@ Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
   grid.zmax = -5000;
   grid.zmin = 5000;
   Reading r;
+  r.announced = rows;
   if (!readRows(in, grid, 0, hooks, r)) return headerFailed();
+  if (r.end == Reading::End::Complete && grid.gridrows < rows) {
+    // The file cannot hold another complete row: what follows the grid's
+    // rows is read only to tell a file cut short from a bad one.
+    std::vector<float> torn;
+    try {
+      torn.resize(static_cast<size_t>(cols));
+    } catch (const std::bad_alloc&) {
+      return headerFailed();
+    }
+    // (A file that grew since its size was taken may hold one: its rows up
+    // to here are kept.)
+    if (in.nextFloats(torn.data(), cols) < cols) r.end = shortEnd(in);
+    else r.end = Reading::End::CutShort;
+  }
   return r;
 }
 
@@ -356,24 +392,61 @@ bool readScanFile(const std::filesystem::path& file, HeightGrid& grid, Operator&
   return false;
 }
 
-ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
-                                   Operator& op, const RowHooks& hooks) {
+ScanFileRows readCompleteRows(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
+                              const RowHooks& hooks) {
   const Reading r = read(file, grid, true, hooks);
   if (r.end == Reading::End::Complete) return {true, grid.gridrows, grid.gridrows, r.held.bytes};
   const HeldRows& kept = r.kept();
   if (r.end == Reading::End::CutShort && kept.rows > 0) {
     // A row the file ends in counts as missing: its last values may be torn.
-    const auto rows = static_cast<size_t>(grid.gridrows);
-    for (size_t j = 0; j < static_cast<size_t>(grid.columns()); ++j) {
-      float* column = grid.z.data() + j * rows;
-      std::fill(column + kept.rows, column + rows, kNotMeasured);
-    }
+    // The grid's columns close up to the kept rows, in place.
+    const auto from = static_cast<size_t>(grid.gridrows);
+    const auto to = static_cast<size_t>(kept.rows);
+    for (size_t j = 1; j < static_cast<size_t>(grid.columns()); ++j)
+      std::copy_n(grid.z.data() + j * from, to, grid.z.data() + j * to);
+    grid.z.resize(to * static_cast<size_t>(grid.columns()));
+    grid.gridrows = kept.rows;
     grid.zmin = kept.lo;
     grid.zmax = kept.hi;
-    return {true, kept.rows, grid.gridrows, kept.bytes};
+    return {true, kept.rows, r.announced, kept.bytes};
   }
   showReadProblem(op);
-  return {false, kept.rows, grid.gridrows, kept.bytes};
+  return {false, kept.rows, r.announced, kept.bytes};
+}
+
+bool addMissingRows(HeightGrid& grid, const ScanFileRows& rows, Operator& op) {
+  if (!rows.cutShort() || grid.gridrows != rows.held) return true;
+  const auto cols = static_cast<std::uint64_t>(grid.columns());
+  const std::uint64_t values = static_cast<std::uint64_t>(rows.announced) * cols;
+  const std::uint64_t memory = physicalMemoryBytes();
+  std::vector<float> z;
+  try {
+    if ((memory > 0 && values * sizeof(float) > memory / 2) ||
+        values > std::numeric_limits<size_t>::max() / 8)
+      throw std::bad_alloc();
+    z.reserve(static_cast<size_t>(values));
+    preferLargePages(z.data(), static_cast<size_t>(values) * sizeof(float));
+  } catch (const std::bad_alloc&) {
+    showReadProblem(op);
+    return false;
+  }
+  const auto held = static_cast<size_t>(rows.held);
+  const auto missing = static_cast<size_t>(rows.announced - rows.held);
+  for (size_t j = 0; j < cols; ++j) {
+    const float* column = grid.z.data() + j * held;
+    z.insert(z.end(), column, column + held);
+    z.insert(z.end(), missing, kNotMeasured);
+  }
+  grid.z.swap(z);
+  grid.gridrows = rows.announced;
+  return true;
+}
+
+ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
+                                   Operator& op, const RowHooks& hooks) {
+  ScanFileRows rows = readCompleteRows(file, grid, op, hooks);
+  if (rows.read && !addMissingRows(grid, rows, op)) rows.read = false;
+  return rows;
 }
 
 }  // namespace qv

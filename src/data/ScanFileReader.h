@@ -49,12 +49,26 @@ struct ScanFileRows {
 // Reads as readScanFile does, except that a file whose heights stop early
 // (an interrupted scan, a full disk, a killed program) is read too: its
 // complete rows are kept (a row whose last value the file ends in, with no
-// line end or blank after it, is not complete: that value may be cut short), every later height (a
-// row the file ends in included) becomes kNotMeasured, and `zmin`/`zmax` cover the complete rows.
-// A file that is bad otherwise (a value that is not a number, a bad header,
-// no complete row) gives kReadProblemMessage and `read` false, as there. A
-// grid too large to be made on its header alone is made once the file can
-// hold one complete row (it must still fit in half the memory).
+// line end or blank after it, is not complete: that value may be cut short)
+// and the grid holds those rows alone (`gridrows` is `held`; `announced` is
+// the header's count), with `zmin`/`zmax` covering them. What a read costs
+// thus follows what the file holds, whatever its header announces: the grid
+// is made for no more rows than the rest of the file can hold. A file that
+// is bad otherwise (a value that is not a number, a bad header, no complete
+// row) gives kReadProblemMessage and `read` false, as there. A grid too
+// large to be made on its header alone is made once the file can hold one
+// complete row.
+ScanFileRows readCompleteRows(const std::filesystem::path& file, HeightGrid& grid, Operator& op,
+                              const RowHooks& hooks = {});
+
+// Makes the grid of a file cut short, as readCompleteRows left it, as tall
+// as its header announces, every height of the missing rows kNotMeasured:
+// what is shown and exported of a cut scan. Those rows must fit in half the
+// memory; otherwise the operator sees kReadProblemMessage, the grid stays as
+// it was and the result is false. Nothing to do for a complete file.
+bool addMissingRows(HeightGrid& grid, const ScanFileRows& rows, Operator& op);
+
+// readCompleteRows, then addMissingRows (`read` false when that fails).
 ScanFileRows readScanFileLeniently(const std::filesystem::path& file, HeightGrid& grid,
                                    Operator& op, const RowHooks& hooks = {});
 

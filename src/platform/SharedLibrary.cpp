@@ -2,9 +2,60 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "platform/LibraryTrust.h"
+#include "platform/NeededLibraries.h"
+#include "platform/RegularFile.h"
 
 namespace qv {
+
+namespace {
+
+void closeAll(std::vector<void*>& handles) {
+  for (auto h = handles.rbegin(); h != handles.rend(); ++h) dlclose(*h);
+  handles.clear();
+}
+
+// Loads the own libraries `library` (an absolute path) needs from its folder,
+// those they need first, into `handles`; false with the reason in `error`.
+bool openOwnNeeds(const std::filesystem::path& library, std::vector<void*>& handles,
+                  std::string& error, int depth = 0) {
+  std::string bytes, why;
+  // A file that cannot be read here is the loader's to refuse.
+  if (readRegularFile(library, std::numeric_limits<std::size_t>::max(), bytes, why) !=
+      FileRead::Read)
+    return true;
+  for (const std::string& name : neededLibraries(bytes)) {
+    if (name.rfind(SharedLibrary::kOwnLibraryPrefix, 0) != 0) continue;
+    const std::filesystem::path beside = library.parent_path() / name;
+    std::error_code ec;
+    if (!std::filesystem::exists(beside, ec)) {
+      error = library.filename().string() + " was not loaded: it needs " + name +
+              " beside it in " + library.parent_path().string() +
+              ", and there is none there (it is taken from that folder only); copy " + name +
+              " there.";
+      return false;
+    }
+    if (auto untrusted = untrustedLibrary(beside)) {
+      error = *untrusted;
+      return false;
+    }
+    // Own libraries need no more than a few levels of each other.
+    if (depth < 4 && !openOwnNeeds(beside, handles, error, depth + 1)) return false;
+    void* handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* reason = dlerror();
+      error = reason ? reason : (beside.string() + ": cannot be loaded");
+      return false;
+    }
+    handles.push_back(handle);
+  }
+  return true;
+}
+
+}  // namespace
 
 std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& file,
                                                    std::string& error) {
@@ -19,16 +70,26 @@ std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& 
   }
   // Absolute path, so that dlopen never searches elsewhere.
   const auto absolute = std::filesystem::absolute(file, ec);
+  std::vector<void*> needed;
+  if (!openOwnNeeds(absolute, needed, error)) {
+    closeAll(needed);
+    return nullptr;
+  }
   void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* why = dlerror();
     error = why ? why : (file.string() + ": cannot be loaded");
+    closeAll(needed);
     return nullptr;
   }
-  return std::unique_ptr<SharedLibrary>(new SharedLibrary(handle, file.filename().string()));
+  return std::unique_ptr<SharedLibrary>(
+      new SharedLibrary(handle, file.filename().string(), std::move(needed)));
 }
 
-SharedLibrary::~SharedLibrary() { dlclose(handle_); }
+SharedLibrary::~SharedLibrary() {
+  dlclose(handle_);
+  closeAll(needed_);
+}
 
 void* SharedLibrary::symbol(const char* name) const {
   dlerror();

@@ -4,14 +4,21 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace qv {
 
 // A shared object loaded at run time (the card and probe libraries).
 class SharedLibrary {
  public:
+  static constexpr char kOwnLibraryPrefix[] = "libquorvane";
+
   // nullptr on failure, with a readable reason in `error`; a library that
   // someone other than the user could have changed is not loaded at all.
+  // The program's own libraries it needs (named kOwnLibraryPrefix...) are
+  // taken from its folder alone, judged as it is and loaded from there
+  // first, so that the loader never looks for them elsewhere (LD_LIBRARY_PATH
+  // included); a library without them beside it is refused.
   static std::unique_ptr<SharedLibrary> open(const std::filesystem::path& file,
                                              std::string& error);
   ~SharedLibrary();
@@ -36,10 +43,12 @@ class SharedLibrary {
   }
 
  private:
-  SharedLibrary(void* handle, std::string fileName)
-      : handle_(handle), fileName_(std::move(fileName)) {}
+  SharedLibrary(void* handle, std::string fileName, std::vector<void*> needed)
+      : handle_(handle), fileName_(std::move(fileName)), needed_(std::move(needed)) {}
   void* handle_;
   std::string fileName_;
+  // The own libraries loaded for it, closed after it.
+  std::vector<void*> needed_;
 };
 
 }  // namespace qv

@@ -11,9 +11,12 @@ namespace qv {
 // first row the file lacks.
 struct ScanResumePoint {
   int firstRow = 0;
+  // The rows the file's header announces.
+  int rows = 0;
   // The file's header and rows 0 ... firstRow - 1, line ends included.
   std::uint64_t keptBytes = 0;
-  // The file as it was read; only its rows before firstRow count.
+  // The file's complete rows as they were read; only those before
+  // firstRow count.
   HeightGrid kept;
 
   // Puts the kept rows into the scan's grid (made for the same rows and

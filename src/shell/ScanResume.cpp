@@ -35,7 +35,7 @@ bool ScanResume::check(const std::filesystem::path& file) {
   // The reader's own message gives way to a sentence about the resume.
   SilentOperator quiet;
   point_.kept = HeightGrid{};
-  const ScanFileRows rows = readScanFileLeniently(file, point_.kept, quiet);
+  const ScanFileRows rows = readCompleteRows(file, point_.kept, quiet);
   if (!rows.read) {
     op.tell(unreadable);
     return false;
@@ -45,6 +45,7 @@ bool ScanResume::check(const std::filesystem::path& file) {
             std::to_string(rows.announced) + " rows), so there is nothing to resume.");
     return false;
   }
+  point_.rows = rows.announced;
   if (!headerMatches(file)) return false;
   point_.firstRow = rows.held;
   point_.keptBytes = rows.heldBytes;
@@ -92,7 +93,7 @@ bool ScanResume::recordMatches(const std::filesystem::path& file, const ScanFile
   }
   const HeightGrid& g = point_.kept;
   ResumeRecord inFile = *r;
-  inFile.header = {g.gridysize, g.gridxsize, g.gridyres, g.gridxres, g.gridrows, g.columns()};
+  inFile.header = {g.gridysize, g.gridxsize, g.gridyres, g.gridxres, point_.rows, g.columns()};
   // The rows are those the reader counts; the record vouches for the bytes
   // up to the last row it saw kept (a row kept after it is kept too).
   if (inFile.headerText() != r->headerText() || rows.held < r->rows ||
@@ -138,7 +139,7 @@ bool ScanResume::headerMatches(const std::filesystem::path& file) {
   const struct {
     const char* what;
     int file, settings;
-  } counts[] = {{"rows", g.gridrows, plan.rows}, {"columns", g.columns(), plan.cols}};
+  } counts[] = {{"rows", point_.rows, plan.rows}, {"columns", g.columns(), plan.cols}};
   for (const auto& c : counts)
     if (c.file != c.settings) {
       s_.op.tell(file.string() + " has " + std::to_string(c.file) + " " + c.what +

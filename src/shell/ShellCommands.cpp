@@ -178,7 +178,7 @@ void ShellCommands::resumescan() {
   ScanResume resume(s_);
   if (!resume.check(*chosen)) return;
   const std::string plan =
-      resumeplan(*chosen, resume.point().firstRow, resume.point().kept.gridrows);
+      resumeplan(*chosen, resume.point().firstRow, resume.point().rows);
   if (s_.op.message({plan, Buttons::OkCancel, Icon::Question, 0, {}}) != Answer::Ok) return;
   if (!canKeepResumable(s_, *chosen) || !resume.findCorner()) return;
   s_.dataFileName = *chosen;
@@ -202,8 +202,9 @@ void ShellCommands::openscan() {
   hooks.opened = [this] { status_.showstatus("Reading..."); };
   hooks.progress = [this](double f) { status_.showprogress(static_cast<float>(f)); };
   hooks.events = &s_.events;
-  const ScanFileRows rows = readScanFileLeniently(*chosen, s_.grid, s_.op, hooks);
-  if (rows.read && (!rows.cutShort() || opencut(rows))) {
+  // A cut file's missing rows are made only once the operator asks for them.
+  const ScanFileRows rows = readCompleteRows(*chosen, s_.grid, s_.op, hooks);
+  if (rows.read && (!rows.cutShort() || (opencut(rows) && addMissingRows(s_.grid, rows, s_.op)))) {
     // The full bar stays a moment, without letting events in.
     s_.clock.pause(0.25);
     status_.showprogress(0);

@@ -48,9 +48,9 @@ class LaserProbe {
   const std::vector<BurstTruth>& truth() const { return truth_; }
 
  private:
-  double noise();
-  // The sample of a head at height `headZ` over a surface at `surface`.
-  MeasurementRecord reading(double headZ, double surface, bool hole);
+  double noise(const WorldPoint& head);
+  // The sample of a head at `head` over a surface at `surface`.
+  MeasurementRecord reading(const WorldPoint& head, double surface, bool hole);
 
   ProbeSettings settings_;
   const Surface& surface_;

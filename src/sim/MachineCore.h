@@ -50,6 +50,12 @@ class MachineCore {
   WorldPoint world() const;
   std::uint8_t outputRegister() const { return output_; }
 
+  // The tick of the first sample of a burst asked for now (see
+  // ProbeSettings::servoClock).
+  std::int64_t burstStart() const {
+    const std::int64_t now = clock_.ticks();
+    return settings_.probe.servoClock ? now / sampleTicks_ * sampleTicks_ : now;
+  }
   // Lets time pass until the probe's burst is complete.
   void completeBurst();
 

@@ -125,6 +125,8 @@ class Reader {
 constexpr const char* kTimeWords[] = {"auto", "real", "virtual"};
 constexpr const char* kSurfaceWords[] = {"demo", "image", "flat"};
 constexpr const char* kSideWords[] = {"below", "above"};
+constexpr const char* kProbeClockWords[] = {"own", "servo"};
+constexpr const char* kNoiseWords[] = {"reading", "spot"};
 
 // Lens numbers in millimetres: far beyond any lens, well inside a float.
 constexpr double kLensLimit = 1e6;
@@ -209,6 +211,12 @@ std::optional<MachineSettings> MachineSettings::fromText(const std::string& text
   int seed = static_cast<int>(s.probe.seed);
   r.integer("Probe seed", seed);
   s.probe.seed = static_cast<unsigned>(seed);
+  int clock = s.probe.servoClock ? 1 : 0;
+  r.choice("Probe clock", kProbeClockWords, clock);
+  s.probe.servoClock = clock == 1;
+  int noise = s.probe.noiseBySpot ? 1 : 0;
+  r.choice("Probe noise from", kNoiseWords, noise);
+  s.probe.noiseBySpot = noise == 1;
   r.integer("Probe lens", s.probe.activeLens);
   r.integer("Parallel port", s.probe.parallelPort);
   // Lens lines replace the whole default table: "Lens n = focal, min, max, name".
@@ -334,6 +342,8 @@ std::string MachineSettings::toText() const {
   num("Probe standoff mm", probe.standoffMm);
   num("Probe noise mm", probe.noiseMm);
   num("Probe seed", probe.seed);
+  line(std::string("Probe clock = ") + kProbeClockWords[probe.servoClock ? 1 : 0]);
+  line(std::string("Probe noise from = ") + kNoiseWords[probe.noiseBySpot ? 1 : 0]);
   num("Probe lens", probe.activeLens);
   hex("Parallel port", probe.parallelPort);
   for (const auto& l : probe.lenses)

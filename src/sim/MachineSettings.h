@@ -54,6 +54,16 @@ struct ProbeSettings {
   double standoffMm = 60;  // the reading with Z at 0 over a surface point of height 0
   double noiseMm = 0.002;  // standard deviation of the seeded noise
   unsigned seed = 1;
+  // A burst's first sample: taken when it is asked for (the probe's own
+  // clock, at any phase of the card's servo samples), or at the card's last
+  // servo sample at or before the request (a probe kept in step with the
+  // card's sample clock: every stroke then meets its samples alike, whatever
+  // the host did before it).
+  bool servoClock = false;
+  // The noise of a reading: drawn anew for each reading from the seeded
+  // sequence, or fixed by the seed and the surface point under the spot (a
+  // point reads the same however many readings came before it).
+  bool noiseBySpot = false;
   int activeLens = 3;        // until the host chooses one
   int parallelPort = 0x378;  // the address the parallel variant answers at
   std::vector<LensSettings> lenses;

@@ -88,8 +88,8 @@ std::int16_t SimProbeLibrary::FifoBeginReadMeasurements(std::int32_t count, std:
                                                         std::int32_t, std::int32_t) {
   if (!ready() || count <= 0 || count > kMaxBurst || periodMicroseconds <= 0) return 0;
   core_.update();
-  SimClock& clock = core_.clock();
-  core_.probe().beginBurst(count, clock.ticks(), clock.toTicks(periodMicroseconds * 1e-6));
+  core_.probe().beginBurst(count, core_.burstStart(),
+                           core_.clock().toTicks(periodMicroseconds * 1e-6));
   core_.burstStarted();
   return 1;
 }

@@ -42,17 +42,20 @@ struct SurfaceScene {
 double defaultExaggeration(const SurfaceScene& scene);
 
 // Every how many samples the view takes a vertex, along both directions. A
-// still view draws every sample (as far as the screen shows them: below). A moving one draws no more than
-// kMovingSamples, spread evenly (a 4000 x 4000 grid every 9th: 445 x 445),
-// which keeps a frame under llvmpipe near a tenth of a second.
+// still view takes every sample (as far as the screen shows them: below). A
+// moving one draws no more than kMovingSamples, spread evenly (a 4000 x 4000
+// grid every 9th: 445 x 445), which keeps a frame under llvmpipe near a tenth
+// of a second.
 inline constexpr double kMovingSamples = 200000;
 int detailStep(int columns, int rows, bool moving);
 
 // Where `pixelsPerSample` (the view's pixels between two neighbouring samples)
-// is under one, the screen cannot show every sample: the still view then
-// takes every how-many-th that keeps vertices no more than a pixel apart (a
-// 4000-sample side fitted into 1200 pixels: every 3rd). Zoomed in to a pixel
-// a sample or more, every sample.
+// is under one, the screen cannot show every sample apart: the still view
+// then puts a vertex every how-many-th sample that keeps vertices no more
+// than a pixel apart (a 4000-sample side fitted into 1200 pixels: every 3rd),
+// each carrying the height of the block of samples around it, worked out from
+// every sample of the block so that a lone defect still shows (SurfaceView).
+// Zoomed in to a pixel a sample or more, every sample.
 int pixelStep(double pixelsPerSample);
 
 }  // namespace qv

@@ -14,11 +14,16 @@ namespace qv {
 namespace {
 
 // A vertex a number: strip k of the instance's two rows, even numbers on the
-// lower row. Its normal comes from the neighbours at the drawn spacing.
-const char* const kVertexShader = R"(#version 330 core
+// lower row; vertex (i, j) stands on sample (i * step, j * step), the last
+// ones on the grid's edge. Its height is that sample's or, built with
+// FROM_BLOCKS (a still view with step over 1), the height the block shader
+// worked out for it. Its normal comes from the neighbouring vertices.
+const char* const kVertexShader = R"(
 uniform sampler2D heights;  // texel (row, col)
+uniform sampler2D blocks;   // texel (j, i): a vertex's block height
 uniform mat4 matrix;
 uniform ivec2 size;         // columns, rows drawn
+uniform ivec2 last;         // the last vertex along a row, along a column
 uniform int step;
 uniform vec2 res;           // inches between columns, rows
 uniform float zmin;
@@ -29,22 +34,101 @@ out float level;
 out float shade;
 out float gap;
 
-float at(int col, int row) { return texelFetch(heights, ivec2(row, col), 0).r; }
+ivec2 sample(int i, int j) { return min(ivec2(i, j) * step, size - 1); }
+float at(int i, int j) {
+#if FROM_BLOCKS
+  return texelFetch(blocks, ivec2(j, i), 0).r;
+#else
+  return texelFetch(heights, sample(i, j).yx, 0).r;
+#endif
+}
 float valid(float h, float instead) { return h > 8000.0 ? instead : h; }
 
 void main() {
-  int col = min((gl_VertexID >> 1) * step, size.x - 1);
-  int row = min((gl_InstanceID + (gl_VertexID & 1)) * step, size.y - 1);
-  float h = at(col, row);
+  int i = gl_VertexID >> 1;
+  int j = gl_InstanceID + (gl_VertexID & 1);
+  ivec2 s = sample(i, j);
+  float h = at(i, j);
   gap = h > 8000.0 ? 1.0 : 0.0;
   h = valid(h, zmin);
-  int c0 = max(col - step, 0), c1 = min(col + step, size.x - 1);
-  int r0 = max(row - step, 0), r1 = min(row + step, size.y - 1);
-  float dx = (valid(at(c1, row), h) - valid(at(c0, row), h)) * exaggeration / (float(c1 - c0) * res.x);
-  float dy = (valid(at(col, r1), h) - valid(at(col, r0), h)) * exaggeration / (float(r1 - r0) * res.y);
+  int i0 = max(i - 1, 0), i1 = min(i + 1, last.x);
+  int j0 = max(j - 1, 0), j1 = min(j + 1, last.y);
+  float dx = (valid(at(i1, j), h) - valid(at(i0, j), h)) * exaggeration / (float(sample(i1, j).x - sample(i0, j).x) * res.x);
+  float dy = (valid(at(i, j1), h) - valid(at(i, j0), h)) * exaggeration / (float(sample(i, j1).y - sample(i, j0).y) * res.y);
   shade = 0.3 + 0.7 * max(dot(normalize(vec3(-dx, -dy, 1.0)), light), 0.0);
   level = zrange > 0.0 ? (h - zmin) / zrange : 0.5;
-  gl_Position = matrix * vec4(float(col) * res.x, float(row) * res.y, (h - zmin) * exaggeration, 1.0);
+  gl_Position = matrix * vec4(float(s.x) * res.x, float(s.y) * res.y, (h - zmin) * exaggeration, 1.0);
+}
+)";
+
+// The height a vertex of a still view stands for when the screen has fewer
+// pixels than samples, so that no sample's part in the picture is lost. A
+// vertex's block is the samples nearer to it than to its neighbours. Any of
+// them without a measurement makes the vertex a gap. Otherwise a plane is
+// fitted to the block (least squares); the vertex takes the plane's height at
+// its own sample plus the largest departure of any sample of the block from
+// the plane. On a plane (and, nearly, on any smooth relief) that is the
+// vertex's own height; a lone spike, pit or step inside the block keeps most
+// of its height, where taking only every step-th sample would skip it.
+const char* const kBlockShader = R"(#version 330 core
+uniform sampler2D heights;  // texel (row, col)
+uniform ivec2 size;         // columns, rows drawn
+uniform ivec2 last;         // the last vertex along a row, along a column
+uniform int step;
+out vec4 block;
+
+int at(int v, int n) { return min(v * step, n - 1); }
+// The samples [first, final] along one direction that vertex v stands for.
+ivec2 span(int v, int lastV, int n) {
+  int first = v == 0 ? 0 : (at(v - 1, n) + at(v, n)) / 2 + 1;
+  int final = v == lastV ? n - 1 : (at(v, n) + at(v + 1, n)) / 2;
+  return ivec2(first, final);
+}
+float h(int c, int r) { return texelFetch(heights, ivec2(r, c), 0).r; }
+
+void main() {
+  int i = int(gl_FragCoord.y), j = int(gl_FragCoord.x);
+  ivec2 cs = span(i, last.x, size.x), rs = span(j, last.y, size.y);
+  vec2 middle = vec2(cs.x + cs.y, rs.x + rs.y) * 0.5;
+  float n = 0.0, sh = 0.0, sxh = 0.0, syh = 0.0, sxx = 0.0, syy = 0.0;
+  for (int c = cs.x; c <= cs.y; ++c) {
+    for (int r = rs.x; r <= rs.y; ++r) {
+      float z = h(c, r);
+      if (z > 8000.0) {
+        block = vec4(z);
+        return;
+      }
+      vec2 p = vec2(c, r) - middle;
+      n += 1.0;
+      sh += z;
+      sxh += p.x * z;
+      syh += p.y * z;
+      sxx += p.x * p.x;
+      syy += p.y * p.y;
+    }
+  }
+  // The block is a whole rectangle about its middle: x and y do not correlate.
+  vec3 plane = vec3(sh / n, sxx > 0.0 ? sxh / sxx : 0.0, syy > 0.0 ? syh / syy : 0.0);
+  ivec2 own = ivec2(at(i, size.x), at(j, size.y));
+  vec2 o = vec2(own) - middle;
+  float base = plane.x + plane.y * o.x + plane.z * o.y;
+  float most = h(own.x, own.y) - base;  // a tie keeps the own sample
+  for (int c = cs.x; c <= cs.y; ++c) {
+    for (int r = rs.x; r <= rs.y; ++r) {
+      vec2 p = vec2(c, r) - middle;
+      float d = h(c, r) - (plane.x + plane.y * p.x + plane.z * p.y);
+      if (abs(d) > abs(most)) most = d;
+    }
+  }
+  block = vec4(base + most);
+}
+)";
+
+// The block shader's picture: one rectangle over the whole target.
+const char* const kCoverShader = R"(#version 330 core
+void main() {
+  vec2 corner = vec2((gl_VertexID & 1) * 2 - 1, (gl_VertexID >> 1) * 2 - 1);
+  gl_Position = vec4(corner, 0.0, 1.0);
 }
 )";
 
@@ -84,7 +168,11 @@ SurfaceView::~SurfaceView() {
   makeCurrent();
   glDeleteTextures(1, &heights_);
   glDeleteTextures(1, &ramp_);
+  glDeleteTextures(1, &blocks_);
+  glDeleteFramebuffers(1, &blockTarget_);
   delete vao_;
+  delete blockProgram_;
+  delete blockMesh_;
   delete program_;
   doneCurrent();
 }
@@ -151,20 +239,26 @@ std::pair<double, double> SurfaceView::viewPoint(QPointF pos) const {
   return {2 * pos.x() / std::max(width(), 1) - 1, 1 - 2 * pos.y() / std::max(height(), 1)};
 }
 
+QOpenGLShaderProgram* SurfaceView::shaders(const QByteArray& vertex, const char* fragment) {
+  auto* program = new QOpenGLShaderProgram;
+  if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) &&
+      program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) && program->link())
+    return program;
+  renderer_ += " (shaders refused: " + program->log() + ")";
+  delete program;
+  return nullptr;
+}
+
 void SurfaceView::initializeGL() {
   initializeOpenGLFunctions();
   renderer_ = QString("%1, OpenGL %2")
                   .arg(reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                        reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-  program_ = new QOpenGLShaderProgram;
-  if (!program_->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) ||
-      !program_->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) ||
-      !program_->link()) {
-    renderer_ += " (no shaders: " + program_->log() + ")";
-    delete program_;
-    program_ = nullptr;
-    return;
-  }
+  const QByteArray version = "#version 330 core\n";
+  program_ = shaders(version + "#define FROM_BLOCKS 0\n" + kVertexShader, kFragmentShader);
+  if (!program_) return;
+  blockMesh_ = shaders(version + "#define FROM_BLOCKS 1\n" + kVertexShader, kFragmentShader);
+  blockProgram_ = shaders(kCoverShader, kBlockShader);
   vao_ = new QOpenGLVertexArrayObject;
   vao_->create();
   glGenTextures(1, &ramp_);
@@ -180,6 +274,11 @@ void SurfaceView::initializeGL() {
   glBindTexture(GL_TEXTURE_2D, heights_);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenTextures(1, &blocks_);
+  glBindTexture(GL_TEXTURE_2D, blocks_);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glGenFramebuffers(1, &blockTarget_);
   textureSized_ = false;
   pendingReplace_ = true;
   uploadedRows_ = 0;
@@ -228,32 +327,63 @@ void SurfaceView::paintGL() {
   lastStep_ = step;
   const int across = (scene_.columns - 2) / step + 2;  // vertices along a strip
   const int strips = (scene_.rows - 2) / step + 1;
+  // At rest, a vertex for more than one sample carries its block's height.
+  const bool fromBlocks = step > 1 && !moving() && blockProgram_ && blockMesh_;
+  if (fromBlocks) makeBlocks(step, across, strips + 1);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  program_->bind();
+  QOpenGLShaderProgram& mesh = fromBlocks ? *blockMesh_ : *program_;
+  mesh.bind();
   vao_->bind();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, heights_);
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, ramp_);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, blocks_);
   glActiveTexture(GL_TEXTURE0);
-  program_->setUniformValue("heights", 0);
-  program_->setUniformValue("ramp", 1);
+  mesh.setUniformValue("heights", 0);
+  mesh.setUniformValue("ramp", 1);
+  mesh.setUniformValue("blocks", 2);
+  glUniform2i(mesh.uniformLocation("last"), across - 1, strips);
   const std::array<float, 16> m = camera_.matrix();
-  glUniformMatrix4fv(program_->uniformLocation("matrix"), 1, GL_FALSE, m.data());
-  glUniform2i(program_->uniformLocation("size"), scene_.columns, scene_.rows);
-  program_->setUniformValue("step", step);
-  program_->setUniformValue("res", float(scene_.xres), float(scene_.yres));
-  program_->setUniformValue("zmin", scene_.zmin);
-  program_->setUniformValue("zrange", scene_.zmax - scene_.zmin);
-  program_->setUniformValue("exaggeration", float(scene_.exaggeration));
-  program_->setUniformValue("light", kLight[0], kLight[1], kLight[2]);
+  glUniformMatrix4fv(mesh.uniformLocation("matrix"), 1, GL_FALSE, m.data());
+  glUniform2i(mesh.uniformLocation("size"), scene_.columns, scene_.rows);
+  mesh.setUniformValue("step", step);
+  mesh.setUniformValue("res", float(scene_.xres), float(scene_.yres));
+  mesh.setUniformValue("zmin", scene_.zmin);
+  mesh.setUniformValue("zrange", scene_.zmax - scene_.zmin);
+  mesh.setUniformValue("exaggeration", float(scene_.exaggeration));
+  mesh.setUniformValue("light", kLight[0], kLight[1], kLight[2]);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * across, strips);
   vao_->release();
-  program_->release();
+  mesh.release();
   glDisable(GL_DEPTH_TEST);
   glFinish();
   lastFrameMs_ = double(clock.nsecsElapsed()) / 1e6;
+}
+
+void SurfaceView::makeBlocks(int step, int across, int down) {
+  glBindTexture(GL_TEXTURE_2D, blocks_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, down, across, 0, GL_RED, GL_FLOAT, nullptr);
+  glBindFramebuffer(GL_FRAMEBUFFER, blockTarget_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, blocks_, 0);
+  glViewport(0, 0, down, across);
+  glDisable(GL_DEPTH_TEST);
+  blockProgram_->bind();
+  vao_->bind();
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, heights_);
+  blockProgram_->setUniformValue("heights", 0);
+  glUniform2i(blockProgram_->uniformLocation("size"), scene_.columns, scene_.rows);
+  glUniform2i(blockProgram_->uniformLocation("last"), across - 1, down - 1);
+  blockProgram_->setUniformValue("step", step);
+  glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+  vao_->release();
+  blockProgram_->release();
+  glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
+  const qreal scale = devicePixelRatioF();
+  glViewport(0, 0, int(width() * scale), int(height() * scale));
 }
 
 void SurfaceView::mousePressEvent(QMouseEvent* event) {

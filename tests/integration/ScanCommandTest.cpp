@@ -323,6 +323,18 @@ TEST(ScanCommand, LibrariesOthersCouldHaveChangedAreNotLoaded) {
          return "LD_LIBRARY_PATH=" + (app / "elsewhere").string() + " ";
        },
        0, [](const TempFolder&) { return std::string("Scan Completed"); }},
+      {"libquorvane_sim.so missing beside the card library, a copy on LD_LIBRARY_PATH",
+       [](const TempFolder& app) {
+         fs::create_directory(app / "elsewhere");
+         fs::rename(app / "libquorvane_sim.so", app / "elsewhere" / "libquorvane_sim.so");
+         return "LD_LIBRARY_PATH=" + (app / "elsewhere").string() + " ";
+       },
+       1,
+       [](const TempFolder& app) {
+         return "Failed to open PCI PNP: varnekpnp.dll was not loaded: it needs "
+                "libquorvane_sim.so beside it in " +
+                app.path().string() + ", and there is none there";
+       }},
   };
   for (const auto& c : cases) {
     TempFolder app, out;

@@ -24,7 +24,7 @@ int infoCommand(const Invocation& inv) {
   }
   ConsoleOperator op;
   HeightGrid grid;
-  const ScanFileRows rows = readScanFileLeniently(inv.args[0], grid, op);
+  const ScanFileRows rows = readCompleteRows(inv.args[0], grid, op);
   if (!rows.read) return 1;
   // Invalid heights among the rows the file holds; the missing rows are told apart.
   long long invalid = 0;

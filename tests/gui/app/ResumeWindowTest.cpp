@@ -1,7 +1,7 @@
-// From the window alone: the scan options switched on in Setup, a resumable
-// New Scan interrupted from the File menu and finished with Resume Scan, on
-// the simulated machine in virtual time; the data file is the one the
-// command line makes with the same configuration.
+// From the window alone: the scan options switched on in Setup, the probe
+// calibrated there, a resumable New Scan interrupted from the File menu and
+// finished with Resume Scan, on the simulated machine in virtual time; the
+// data file is the one the command line makes with the same configuration.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -26,6 +26,7 @@
 #include "config/DefaultFiles.h"
 #include "config/ScanSettingsDialog.h"
 #include "config/SettingsFile.h"
+#include "data/ResumeRecord.h"
 #include "data/ScanFileReader.h"
 #include "platform/SilentOperator.h"
 #include "scan/CalibrationDialog.h"
@@ -51,8 +52,14 @@ void okSettings() {
       [](ScanSettingsDialog* d) { QTest::mouseClick(button(d, "Command1"), Qt::LeftButton); });
 }
 
+// The simulated probe kept in step with the card's servo samples and its
+// noise fixed by the spot: every stroke then samples the same points with the
+// same noise whatever the program did before it (the jog dialog's readings,
+// the interruption, a second homing), so that the two programs' files can be
+// compared byte for byte. With the probe on its own clock they differ in the
+// last decimal where a stroke met the servo samples at another phase.
 TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
-  MachineFolder folder({"Probe noise mm = 0"});
+  MachineFolder folder({"Surface y = -0.15", "Probe clock = servo", "Probe noise from = spot"});
   ScriptedOperator op;
   MainWindow w(folder.path(), op, {.virtualTime = true});
   w.start();
@@ -60,7 +67,8 @@ TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
   Session& s = w.session();
 
   // Setup > Scan Settings, the Options tab: placing, serpentine and the
-  // resumable New Scan switched on by clicks.
+  // resumable New Scan switched on by clicks, the latency calibrated over
+  // the relief and taken into use.
   whenModal<ScanSettingsDialog>([](ScanSettingsDialog* d) {
     d->findChild<QTabWidget*>("SSTab1")->setCurrentIndex(4);
     for (const char* name : {"TruePositions", "Serpentine", "ResumableNewScan"}) {
@@ -68,10 +76,18 @@ TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
       ASSERT_NE(box, nullptr) << name;
       QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
     }
+    whenModal<CalibrationDialog>([](CalibrationDialog* c) {
+      QTest::mouseClick(button(c, "Start"), Qt::LeftButton);
+      QTest::mouseClick(button(c, "UseIt"), Qt::LeftButton);
+    });
+    QTest::mouseClick(button(d, "Calibrate"), Qt::LeftButton);
     QTest::mouseClick(button(d, "Command1"), Qt::LeftButton);
   });
   w.entry("setupmenu")->trigger();
   ASSERT_TRUE(s.control.scanOptions.truePositions && s.control.scanOptions.serpentine);
+  std::string latency;
+  ASSERT_TRUE(findsetting(folder.read(kControlCfg), "PROBE LATENCY MS", latency));
+  EXPECT_GT(std::stod(latency), 0);
 
   // New Scan, made resumable, interrupted from the File menu after row 5.
   const fs::path file = folder / "part.dat";
@@ -103,6 +119,8 @@ TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
   const ScanFileRows rows = readScanFileLeniently(file, cut, quiet);
   ASSERT_TRUE(rows.read && rows.cutShort());
   const std::string kept = folder.read("part.dat").substr(0, rows.heldBytes);
+  const std::string cutFile = folder.read("part.dat");
+  const std::string cutRecord = folder.read(resumeRecordFile("part.dat").string());
 
   // File > Resume Scan... finishes it.
   op.expectOpenFile(file.string());
@@ -118,40 +136,21 @@ TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
   const std::string resumed = folder.read("part.dat");
   EXPECT_EQ(resumed.substr(0, kept.size()), kept);
 
-  // The command line with the same files, homed first as the window's scan was.
+  // The command line with the same files: one scan homed first as the
+  // window's was, then the window's cut file resumed.
   TempFolder app, out;
   test::copyProgram(app.path());
-  for (const char* name : {kScanCfg, kControlCfg, "sim.cfg"})
+  for (const char* name : {kScanCfg, kControlCfg, "sim.cfg", "recovery.dat"})
     app.write(name, folder.read(name));
   fs::copy_file(app / "fifo.ethernet", app / "fifo.dll", fs::copy_options::overwrite_existing);
-  ASSERT_EQ(test::run((app / "quorvane-cli").string() + " scan " + (out / "part.dat").string() +
-                          " --home --app-dir " + app.path().string(),
-                      out),
-            0)
-      << out.read("stderr.txt");
-  const std::string byCli = out.read("part.dat");
-  HeightGrid windowGrid, cliGrid;
-  ASSERT_TRUE(readScanFile(file, windowGrid, quiet));
-  ASSERT_TRUE(readScanFile(out / "part.dat", cliGrid, quiet));
-  ASSERT_EQ(windowGrid.gridrows, cliGrid.gridrows);
-  ASSERT_EQ(windowGrid.columns(), cliGrid.columns());
-  // The header byte for byte; every height the same to the last of its four
-  // decimals (a probe without noise: the window's event runs move the
-  // clock readings that place the samples by a hair, so that a height on a
-  // groove's flank may round the other way, in the rows before the
-  // interruption as in those after it).
-  const size_t header = 6;
-  size_t at = 0;
-  for (size_t line = 0; line < header; ++line) at = byCli.find("\r\n", at) + 2;
-  EXPECT_EQ(resumed.substr(0, at), byCli.substr(0, at));
-  int same = 0;
-  for (int i = 0; i < cliGrid.gridrows; ++i)
-    for (int j = 0; j < cliGrid.columns(); ++j) {
-      ASSERT_NEAR(windowGrid.at(j, i), cliGrid.at(j, i), 0.00011) << "row " << i << " column " << j;
-      same += windowGrid.at(j, i) == cliGrid.at(j, i);
-    }
-  std::printf("[resume] %d of %d heights identical; files %s\n", same,
-              cliGrid.gridrows * cliGrid.columns(), resumed == byCli ? "identical" : "differ");
+  const std::string cli = (app / "quorvane-cli").string() + " scan " + (out / "part.dat").string();
+  const std::string appDir = " --app-dir " + app.path().string();
+  ASSERT_EQ(test::run(cli + " --home" + appDir, out), 0) << out.read("stderr.txt");
+  EXPECT_EQ(resumed, out.read("part.dat")) << "scan --home";
+  out.write("part.dat", cutFile);
+  out.write(resumeRecordFile("part.dat").string(), cutRecord);
+  ASSERT_EQ(test::run(cli + " --resume" + appDir, out), 0) << out.read("stderr.txt");
+  EXPECT_EQ(resumed, out.read("part.dat")) << "scan --resume";
 }
 
 // Setup's Options tab, Calibrate...: the probe over the relief's slope, the

@@ -222,6 +222,57 @@ TEST_F(SurfaceFixture, ThePointerReadsTheSampleAndTwoShiftClicksGiveAProfile) {
   delete plot;
 }
 
+// Far more samples than pixels: a single sample out of line, on none of the
+// samples that a vertex every few samples would stand on, still shows.
+TEST_F(SurfaceFixture, ALoneSampleOutOfLineShowsWhereSamplesAreDenserThanPixels) {
+  constexpr int kDenseColumns = 2400, kDenseRows = 1800;
+  constexpr int kCol = 1201, kRow = 901;  // 1200 and 900 are multiples of 2 to 6
+  const struct {
+    const char* name;
+    float height;
+  } cases[] = {{"spike", 0.01f}, {"pit", -0.01f}, {"no measurement", kNotMeasured}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    grid = HeightGrid{};
+    grid.gridsamples = kDenseColumns;
+    grid.gridrows = kDenseRows;
+    grid.gridxres = grid.gridyres = 0.001;
+    grid.allocate();
+    grid.at(kCol, kRow) = c.height;
+    grid.zmin = std::min(0.0f, c.height);
+    grid.zmax = c.height < kInvalidHeight ? std::max(0.0f, c.height) : 0.0f;
+    window.follow(true);
+    window.view()->top();
+    const QImage image = frame();
+    const int step = window.view()->lastStep();
+    ASSERT_GT(step, 1) << "the samples are not denser than the pixels";
+    ASSERT_TRUE(kCol % step != 0 && kRow % step != 0) << step;
+    keep(image, c.name);
+    // Off the defect the floor is one colour; somewhere within two pixels of
+    // the defect a pixel is plainly another: the background for a sample
+    // without a measurement, a colour of the surface for a height.
+    const QRgb floor = image.pixel(pixel(window.view()->scene().world(300, 300, 0)));
+    const QPoint at = pixel(window.view()->scene().world(kCol, kRow, 0));
+    int most = 0, holes = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const QRgb p = image.pixel(at + QPoint(dx, dy));
+        if ((p | 0xff000000u) == SurfaceView::kBackground)
+          ++holes;
+        else
+          most = std::max(most, std::abs(qRed(p) - qRed(floor)) + std::abs(qGreen(p) - qGreen(floor)) +
+                                    std::abs(qBlue(p) - qBlue(floor)));
+      }
+    if (c.height > kInvalidHeight) {
+      EXPECT_GT(holes, 0);
+    } else {
+      EXPECT_EQ(holes, 0);
+      EXPECT_GT(most, 100) << std::hex << floor;
+    }
+    EXPECT_EQ(image.pixel(at + QPoint(20, 20)), floor);
+  }
+}
+
 TEST_F(SurfaceFixture, DragsTurnAndPanAndTheViewComesBackToTheTop) {
   const double yaw = window.view()->camera().yaw();
   send(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton);

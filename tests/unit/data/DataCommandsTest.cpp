@@ -112,16 +112,23 @@ TEST(ExportCommand, ACutFileIsExportedFromItsCompleteRowsAfterANote) {
   whole.resize(whole.size() - std::string("9.0000\r\n").size());
   for (int k = 0; k < 23 * 3; ++k) whole += "10000.0000\r\n";
   dir.write("whole.dat", whole);
-  const CliRun r = cli("export " + (dir / "cut.dat").string() + " " + (dir / "cut.doc").string() +
-                       " " + (dir / "cut.png").string());
+  // Every format, the missing rows' share of each included (image sizes, vertex counts).
+  const char* endings[] = {"raw", "dxf", "bmp", "stl", "doc", "stlb", "ply", "png", "obj", "tif", "x3p"};
+  std::string cutOut, wholeOut;
+  for (const char* e : endings) {
+    cutOut += " " + (dir / "cut.").string() + e;
+    wholeOut += " " + (dir / "whole.").string() + e;
+  }
+  const CliRun r = cli("export " + (dir / "cut.dat").string() + cutOut);
   EXPECT_EQ(r.exitCode, 0) << r.out;
   EXPECT_EQ(r.out, "The file holds 7 of 30 rows; the missing rows are shown as not measured.\n");
-  const CliRun w = cli("export " + (dir / "whole.dat").string() + " " +
-                       (dir / "whole.doc").string() + " " + (dir / "whole.png").string());
+  const CliRun w = cli("export " + (dir / "whole.dat").string() + wholeOut);
   ASSERT_EQ(w.exitCode, 0) << w.out;
   EXPECT_EQ(w.out, "");
-  EXPECT_EQ(test::readFile(dir / "cut.doc"), test::readFile(dir / "whole.doc"));
-  EXPECT_EQ(test::readFile(dir / "cut.png"), test::readFile(dir / "whole.png"));
+  for (const char* e : endings)
+    EXPECT_EQ(test::readFile(dir / (std::string("cut.") + e)),
+              test::readFile(dir / (std::string("whole.") + e)))
+        << e;
 }
 
 TEST(InfoCommand, ABadFileGivesTheMessage) {

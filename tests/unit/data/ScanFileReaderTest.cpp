@@ -374,6 +374,8 @@ TEST(ScanFileReader, ALenientReadKeepsTheCompleteRowsOfACutFile) {
       {"header only", "", false, 0},
       {"cut in row 0", crlf({"1"}), false, 0},
       {"not a number after two rows", twoRows + crlf({"x"}), false, 2},
+      // Packed so that the file has room for no third row: what follows is still judged.
+      {"not a number after two packed rows", "1,2,3,4,5,6,x", false, 2},
   };
   for (bool piped : {false, true}) {
     for (const auto& c : cases) {
@@ -406,6 +408,20 @@ TEST(ScanFileReader, ALenientReadKeepsTheCompleteRowsOfACutFile) {
       // The range is that of the complete rows: the -7 and 8 of a torn row are not in it.
       EXPECT_EQ(grid.zmin, -2.0f);
       EXPECT_EQ(grid.zmax, c.held == 2 ? 3.0f : 1.0f);
+      // Read for its complete rows alone, the grid holds just those.
+      HeightGrid held;
+      std::optional<Pipe> again;
+      if (piped) again.emplace(header + c.heights);
+      const ScanFileRows h = readCompleteRows(piped ? again->path() : dir / "s.dat", held, op);
+      EXPECT_EQ(h.held, c.held);
+      EXPECT_EQ(h.announced, 5);
+      EXPECT_EQ(h.heldBytes, r.heldBytes);
+      ASSERT_EQ(held.gridrows, c.held);
+      ASSERT_EQ(held.z.size(), static_cast<size_t>(3 * c.held));
+      for (int i = 0; i < c.held; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(held.at(j, i), grid.at(j, i)) << i << "," << j;
+      EXPECT_EQ(held.zmin, grid.zmin);
+      EXPECT_EQ(held.zmax, grid.zmax);
       // Without the lenient read the same file is refused.
       if (piped) continue;
       ScriptedOperator strict;
@@ -437,6 +453,35 @@ TEST(ScanFileReader, ALenientReadOpensALargeCutScanFromItsRows) {
   EXPECT_EQ(grid.at(0, 2), kNotMeasured);
   EXPECT_EQ(grid.at(999, 19999), kNotMeasured);
   EXPECT_EQ(grid.zmin, -0.5f);
+}
+
+// Reads `file` for its complete rows with 1 GB of address space and ends
+// the process: 3 when it held 2 rows of 1 in a grid of those rows, its
+// header's 555,555,555 rows known, and the missing rows were then refused
+// with the message, the grid unchanged; 4 otherwise.
+[[noreturn]] void keepRowsInOneGigabyte(const std::filesystem::path& file) {
+  const rlimit limit{1ul << 30, 1ul << 30};
+  setrlimit(RLIMIT_AS, &limit);
+  HeightGrid grid;
+  ScriptedOperator op;
+  const ScanFileRows r = readCompleteRows(file, grid, op);
+  const bool held = r.read && r.held == 2 && r.announced == 555555555 && grid.gridrows == 2 &&
+                    grid.z == std::vector<float>{0.5f, 0.25f};
+  op.expectBox(kProblem, Answer::Ok);
+  const bool refused = !addMissingRows(grid, r, op) && grid.gridrows == 2 && grid.z.size() == 2;
+  std::exit(held && refused ? 3 : 4);
+}
+
+TEST(ScanFileReader, ACutFileCostsWhatItHoldsNotWhatItsHeaderAnnounces) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address-space limit leaves no room for the shadow";
+  // A header announcing 555,555,555 rows of 1 (a 2.2 GB grid) and two rows:
+  // read in 1 GB, from a file as from a pipe.
+  const std::string text = crlf({"1", "1", "1", "1", "555555555", "1", "0.5", "0.25"});
+  TempFolder dir;
+  dir.write("s.dat", text);
+  EXPECT_EXIT(keepRowsInOneGigabyte(dir / "s.dat"), ::testing::ExitedWithCode(3), "");
+  Pipe pipe(text);
+  EXPECT_EXIT(keepRowsInOneGigabyte(pipe.path()), ::testing::ExitedWithCode(3), "");
 }
 
 TEST(ScanFileReader, ALenientReadOfACompleteFileIsTheUsualRead) {

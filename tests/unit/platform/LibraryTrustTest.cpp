@@ -6,10 +6,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "TempFolder.h"
 #include "platform/LibraryTrust.h"
+#include "platform/NeededLibraries.h"
 #include "platform/SharedLibrary.h"
 
 namespace qv {
@@ -127,6 +132,51 @@ TEST(LibraryTrust, SharedLibraryLoadsNothingItRefuses) {
   EXPECT_FALSE(SharedLibrary::open(l.library, error));
   EXPECT_EQ(error.rfind("varnekpnp.dll was not loaded: the folder " + l.app.string(), 0), 0u)
       << error;
+}
+
+// The program's own library the card library needs is taken from beside it,
+// judged as the card library is; without it the card library is refused
+// (the loader would look for it on LD_LIBRARY_PATH: ScanCommand tests that).
+TEST(LibraryTrust, TheOwnLibrariesALibraryNeedsAreJudgedBesideIt) {
+  const struct {
+    const char* what;
+    std::function<void(const Layout&)> make;
+    std::string said;  // after "varnekpnp.dll was not loaded: "
+  } cases[] = {
+      {"missing", [](const Layout& l) { fs::remove(l.app / "libquorvane_sim.so"); },
+       "it needs libquorvane_sim.so beside it in "},
+      {"group-writable",
+       [](const Layout& l) { ::chmod((l.app / "libquorvane_sim.so").c_str(), 0775); },
+       "the library "},
+  };
+  for (const auto& c : cases) {
+    const Layout l;
+    for (const char* name : {"varnekpnp.dll", "libquorvane_sim.so"})
+      fs::copy_file(fs::path(QUORVANE_APP_DIR) / name, l.app / name,
+                    fs::copy_options::overwrite_existing);
+    c.make(l);
+    std::string error;
+    EXPECT_FALSE(SharedLibrary::open(l.library, error)) << c.what;
+    const std::string said = (c.what == std::string("missing") ? "varnekpnp.dll" : "libquorvane_sim.so") +
+                             std::string(" was not loaded: ") + c.said;
+    EXPECT_EQ(error.rfind(said, 0), 0u) << c.what << ": " << error;
+  }
+}
+
+// The needed names read from the file itself; a file cut anywhere or not a
+// library gives no name it does not hold and no crash.
+TEST(LibraryTrust, NeededLibrariesAreReadFromTheFile) {
+  std::ifstream in(fs::path(QUORVANE_APP_DIR) / "varnekpnp.dll", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::vector<std::string> names = neededLibraries(bytes);
+  EXPECT_NE(std::find(names.begin(), names.end(), "libquorvane_sim.so"), names.end());
+  for (size_t cut = 0; cut < bytes.size(); cut += 997) {
+    const std::vector<std::string> some = neededLibraries(std::string_view(bytes).substr(0, cut));
+    for (const std::string& n : some)
+      EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << cut;
+  }
+  EXPECT_TRUE(neededLibraries("code").empty());
+  EXPECT_TRUE(neededLibraries(std::string(64, '\x7f')).empty());
 }
 
 }  // namespace

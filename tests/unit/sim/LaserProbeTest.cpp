@@ -3,8 +3,11 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "SimFixture.h"
+#include "sim/LaserProbe.h"
+#include "sim/Surface.h"
 #include "TempFolder.h"
 
 namespace qv::test {
@@ -26,9 +29,9 @@ class ProbeTest : public ::testing::Test {
   ProbeLibrary* probe = nullptr;
 };
 
-TEST_F(ProbeTest, BurstDuringAConstantVelocityStrokeSamplesTheSurfaceAlongTheMotion) {
-  // A ramp in X: 101 grey levels over one inch, 0.2 in high.
-  TempFolder folder;
+// A quiet machine over a ramp in X (101 grey levels over one inch, 0.2 in
+// high), written into `folder`, with the head 0.1 in up the ramp.
+sim::MachineSettings overARamp(const TempFolder& folder) {
   std::string pgm = "P2\n101 2\n100\n";
   for (int row = 0; row < 2; ++row)
     for (int c = 0; c <= 100; ++c) pgm += std::to_string(c) + (c == 100 ? "\n" : " ");
@@ -36,7 +39,12 @@ TEST_F(ProbeTest, BurstDuringAConstantVelocityStrokeSamplesTheSurfaceAlongTheMot
   auto s = quietSettings();
   s.surface = {sim::SurfaceKind::Image, folder / "ramp.pgm", 0, -0.5, 1, 1, 0, 0.2};
   s.axes[1].start = 0.1;
-  make(s);
+  return s;
+}
+
+TEST_F(ProbeTest, BurstDuringAConstantVelocityStrokeSamplesTheSurfaceAlongTheMotion) {
+  TempFolder folder;
+  make(overARamp(folder));
   // The surface as the image describes it, between the pixel centres.
   auto ramp = [](double x) { return 0.2 * (101 * x - 0.5) / 100; };
 
@@ -71,6 +79,53 @@ TEST_F(ProbeTest, BurstDuringAConstantVelocityStrokeSamplesTheSurfaceAlongTheMot
     EXPECT_EQ(records[k].status, 0);
     EXPECT_GT(records[k].quality, 0);
     EXPECT_NEAR(records[k].distance, 60 - 25.4 * ramp(x), 2e-3);
+  }
+}
+
+// A burst asked for at several phases of the servo samples, a stroke up the
+// ramp started right after it: on its own clock the probe takes its first
+// sample at the request, so each phase meets other points of the stroke;
+// kept in step with the servo samples it takes it at the last one at or
+// before the request, and every phase meets the same points.
+TEST(ProbeClock, AProbeInStepWithTheServoMeetsAStrokeAlikeAtEveryPhase) {
+  TempFolder folder;
+  const int count = 100, period = 1000;
+  for (const bool servo : {false, true}) {
+    SCOPED_TRACE(servo ? "Probe clock = servo" : "Probe clock = own");
+    std::vector<float> first;
+    int differing = 0;
+    for (const double phase : {0.05, 0.2, 0.35, 0.5}) {
+      SCOPED_TRACE(phase);
+      auto s = overARamp(folder);
+      s.probe.servoClock = servo;
+      sim::Machine m(s);
+      ProbeLibrary& probe = m.probe(true);
+      ASSERT_EQ(probe.FifoInit(1), 1);
+      Lm628Host host(m.card());
+      host.initAxis(1);
+      host.enable();
+      host.loadVelocity(1, Lm628Host::acceleration(20, 20320), Lm628Host::velocity(2.0, 20320),
+                        true);
+      m.pause((std::ceil(m.now() / kSample) + phase) * kSample - m.now());
+      const double asked = m.now();
+      ASSERT_EQ(probe.FifoBeginReadMeasurements(count, 0, 0, period, 0, 0), 1);
+      host.start(1);
+      std::vector<MeasurementRecord> records(count, blank());
+      ASSERT_EQ(probe.FifoGetMeasurements(records.data(), count), 1);
+      const double taken = m.burstTruth()[0].time;
+      if (servo) {
+        EXPECT_NEAR(taken / kSample, std::floor(asked / kSample), 1e-9);
+      } else {
+        EXPECT_EQ(taken, asked);
+      }
+      std::vector<float> distances;
+      for (const auto& r : records) distances.push_back(r.distance);
+      if (first.empty())
+        first = distances;
+      else
+        differing += distances != first;
+    }
+    EXPECT_EQ(differing, servo ? 0 : 3);
   }
 }
 
@@ -154,6 +209,43 @@ TEST(ProbeNoise, SeededNoiseRepeatsAndHasTheSetSpread) {
   const double mean = sum / n, sd = std::sqrt(squares / n - mean * mean);
   EXPECT_NEAR(mean, 0, 3e-4);
   EXPECT_NEAR(sd, 0.002, 3e-4);
+}
+
+// Noise by spot: a point reads the same however many readings came before
+// it, points apart read apart, and the spread is the one set; noise by
+// reading draws anew for each reading.
+TEST(ProbeNoise, NoiseBySpotFollowsThePointNotTheSequence) {
+  sim::ProbeSettings settings = quietSettings().probe;
+  settings.noiseMm = 0.002;
+  const sim::Surface flat({sim::SurfaceKind::Flat});
+  for (const bool bySpot : {false, true}) {
+    SCOPED_TRACE(bySpot ? "Probe noise from = spot" : "Probe noise from = reading");
+    settings.noiseBySpot = bySpot;
+    sim::LaserProbe probe(settings, flat), again(settings, flat);
+    const sim::WorldPoint p{0.1, -0.2, 0};
+    for (int i = 0; i < 7; ++i) probe.measure({0.01 * i, 0, 0});
+    EXPECT_EQ(probe.measure(p).distance == again.measure(p).distance, bySpot);
+    EXPECT_EQ(probe.measure(p).distance == probe.measure(p).distance, bySpot);
+    EXPECT_EQ(probe.measure({0.1, 0, 0}).distance == probe.measure({-0.0, 0, 0}).distance, false);
+    EXPECT_EQ(again.measure({0, 0.1, 0}).distance == again.measure({0, -0.0, 0}).distance, false);
+    double sum = 0, squares = 0;
+    const int n = 2000;
+    for (int i = 0; i < n; ++i) {
+      const double e = probe.measure({1e-4 * i, 1e-4 * (i % 7), 0}).distance - 60.0;
+      sum += e;
+      squares += e * e;
+    }
+    const double mean = sum / n, sd = std::sqrt(squares / n - mean * mean);
+    EXPECT_NEAR(mean, 0, 3e-4);
+    EXPECT_NEAR(sd, 0.002, 3e-4);
+  }
+  settings.noiseBySpot = true;
+  sim::LaserProbe probe(settings, flat);
+  EXPECT_EQ(probe.measure({0, 0, 0}).distance, probe.measure({-0.0, -0.0, 0}).distance)
+      << "-0 and 0 are one point";
+  settings.seed = 2;
+  sim::LaserProbe reseeded(settings, flat);
+  EXPECT_NE(probe.measure({0, 0, 0}).distance, reseeded.measure({0, 0, 0}).distance);
 }
 
 struct VariantCase {

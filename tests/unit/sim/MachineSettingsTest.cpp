@@ -23,7 +23,8 @@ TEST(MachineSettings, KeysIgnoreCaseAndMissingKeysKeepDefaults) {
   const auto s = MachineSettings::fromText(
       "time = Virtual\r\nAXIS 2 START = -0.5\r\nLens 3 = 300, 30, 90, wide angle\r\n"
       "Surface = image\r\nSurface image = relief.png\r\nReset status = &HC4\r\n"
-      "Fault obstacle axis = 1\r\nFault obstacle at = 0.25\r\nFault power off = true\r\n",
+      "Fault obstacle axis = 1\r\nFault obstacle at = 0.25\r\nFault power off = true\r\n"
+      "PROBE CLOCK = Servo\r\nprobe noise from = SPOT\r\n",
       "/app", error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->time, TimeMode::Virtual);
@@ -38,6 +39,11 @@ TEST(MachineSettings, KeysIgnoreCaseAndMissingKeysKeepDefaults) {
   EXPECT_EQ(s->faults.obstacleAxis, 1);
   EXPECT_EQ(s->faults.obstaclePosition, 0.25);
   EXPECT_TRUE(s->faults.powerOff);
+  EXPECT_TRUE(s->probe.servoClock);
+  EXPECT_TRUE(s->probe.noiseBySpot);
+  const MachineSettings d;
+  EXPECT_FALSE(d.probe.servoClock) << "the probe on its own clock unless asked";
+  EXPECT_FALSE(d.probe.noiseBySpot) << "noise drawn for each reading unless asked";
 }
 
 struct BrokenCase {
@@ -58,6 +64,8 @@ TEST(MachineSettings, BrokenValuesAreRefusedWithTheReason) {
       {"Fault stuck busy axis = 4", "fault axes"},
       {"Surface = image", "Surface image"},
       {"Servo lag samples = 0.5", "Servo lag"},
+      {"Probe clock = card", "own or servo"},
+      {"Probe noise from = air", "reading or spot"},
       // Time settings that would stop virtual time or overflow the clock.
       {"Port access us = 0", "Port access us"},
       {"Port access us = 0.01", "Port access us"},
