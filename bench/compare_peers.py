@@ -13,7 +13,8 @@ file and writes the export; `quorvane-cli info grid.dat` is the read alone.
 The peers start from a binary copy of the same grid (ENVI raster, .npy or an
 8-bit PGM of the grey levels), so they do less reading than we do:
 
-  table (.doc)  gdal_translate -of XYZ -co DECIMAL_PRECISION=4, numpy.savetxt "%.4f"
+  table (.doc)  gdal_translate -of XYZ -co DECIMAL_PRECISION=4, numpy.savetxt "%.4f",
+                and a plain write of as many bytes (dd), the limit of any export
   read          numpy.loadtxt of the data file
   STL           numpy-stl (python3-stl) writing ASCII (our format) and binary
   DXF           ezdxf (python3-ezdxf) writing one POINT per height
@@ -86,7 +87,14 @@ class Table:
 
     def ours(self, label, argv, out=None):
         self.base = run(argv, self.repeats)
+        self.size = os.path.getsize(out) if out and os.path.exists(out) else 0
         self.row(label, self.base, out, None)
+
+    def plain_write(self, out):
+        """Writing as many bytes as ours wrote, in 1 MB blocks: the pace of the page cache."""
+        self.peer("plain write of as many bytes (dd, 1 MB)",
+                  ["dd", "if=/dev/zero", "of=" + out, "bs=1M", f"count={self.size}",
+                   "iflag=count_bytes", "status=none"], out)
 
     def peer(self, label, argv, out=None):
         t = run(argv, self.repeats)
@@ -144,6 +152,7 @@ def main():
 
         print("table, 4000 x 4000:")
         t.ours("quorvane-cli export .doc", [cli, "export", out("g4000.dat"), out("a.doc")], out("a.doc"))
+        t.plain_write(out("p.doc"))
         if shutil.which("gdal_translate"):
             raw = envi(work, grids[4000], "g4000")
             t.peer("gdal_translate -of XYZ DECIMAL_PRECISION=4",
