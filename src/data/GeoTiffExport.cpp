@@ -113,7 +113,7 @@ int mapProc(thandle_t, void**, toff_t*) {
 }
 void unmapProc(thandle_t, void*, toff_t) {}
 
-// What libtiff or libgeotiff complained of first.
+// What libtiff complained of first.
 int noteProblem(TIFF*, void* user, const char* module, const char* format, va_list args) {
   auto& problem = *static_cast<std::string*>(user);
   if (problem.empty()) {
