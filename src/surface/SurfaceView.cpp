@@ -15,13 +15,12 @@ namespace {
 
 // A vertex a number: strip k of the instance's two rows, even numbers on the
 // lower row; vertex (i, j) stands on sample (i * step, j * step), the last
-// ones on the grid's edge. Its height is that sample's, or in a still view
-// with step over 1 the block's height that the block shader worked out. Its
-// normal comes from the neighbouring vertices.
-const char* const kVertexShader = R"(#version 330 core
+// ones on the grid's edge. Its height is that sample's or, built with
+// FROM_BLOCKS (a still view with step over 1), the height the block shader
+// worked out for it. Its normal comes from the neighbouring vertices.
+const char* const kVertexShader = R"(
 uniform sampler2D heights;  // texel (row, col)
 uniform sampler2D blocks;   // texel (j, i): a vertex's block height
-uniform bool fromBlocks;
 uniform mat4 matrix;
 uniform ivec2 size;         // columns, rows drawn
 uniform ivec2 last;         // the last vertex along a row, along a column
@@ -37,9 +36,11 @@ out float gap;
 
 ivec2 sample(int i, int j) { return min(ivec2(i, j) * step, size - 1); }
 float at(int i, int j) {
-  if (fromBlocks) return texelFetch(blocks, ivec2(j, i), 0).r;
-  ivec2 s = sample(i, j);
-  return texelFetch(heights, s.yx, 0).r;
+#if FROM_BLOCKS
+  return texelFetch(blocks, ivec2(j, i), 0).r;
+#else
+  return texelFetch(heights, sample(i, j).yx, 0).r;
+#endif
 }
 float valid(float h, float instead) { return h > 8000.0 ? instead : h; }
 
@@ -171,6 +172,7 @@ SurfaceView::~SurfaceView() {
   glDeleteFramebuffers(1, &blockTarget_);
   delete vao_;
   delete blockProgram_;
+  delete blockMesh_;
   delete program_;
   doneCurrent();
 }
@@ -237,28 +239,26 @@ std::pair<double, double> SurfaceView::viewPoint(QPointF pos) const {
   return {2 * pos.x() / std::max(width(), 1) - 1, 1 - 2 * pos.y() / std::max(height(), 1)};
 }
 
+QOpenGLShaderProgram* SurfaceView::shaders(const QByteArray& vertex, const char* fragment) {
+  auto* program = new QOpenGLShaderProgram;
+  if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) &&
+      program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) && program->link())
+    return program;
+  renderer_ += " (shaders refused: " + program->log() + ")";
+  delete program;
+  return nullptr;
+}
+
 void SurfaceView::initializeGL() {
   initializeOpenGLFunctions();
   renderer_ = QString("%1, OpenGL %2")
                   .arg(reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                        reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-  program_ = new QOpenGLShaderProgram;
-  if (!program_->addShaderFromSourceCode(QOpenGLShader::Vertex, kVertexShader) ||
-      !program_->addShaderFromSourceCode(QOpenGLShader::Fragment, kFragmentShader) ||
-      !program_->link()) {
-    renderer_ += " (no shaders: " + program_->log() + ")";
-    delete program_;
-    program_ = nullptr;
-    return;
-  }
-  blockProgram_ = new QOpenGLShaderProgram;
-  if (!blockProgram_->addShaderFromSourceCode(QOpenGLShader::Vertex, kCoverShader) ||
-      !blockProgram_->addShaderFromSourceCode(QOpenGLShader::Fragment, kBlockShader) ||
-      !blockProgram_->link()) {
-    renderer_ += " (no block shader: " + blockProgram_->log() + ")";
-    delete blockProgram_;
-    blockProgram_ = nullptr;
-  }
+  const QByteArray version = "#version 330 core\n";
+  program_ = shaders(version + "#define FROM_BLOCKS 0\n" + kVertexShader, kFragmentShader);
+  if (!program_) return;
+  blockMesh_ = shaders(version + "#define FROM_BLOCKS 1\n" + kVertexShader, kFragmentShader);
+  blockProgram_ = shaders(kCoverShader, kBlockShader);
   vao_ = new QOpenGLVertexArrayObject;
   vao_->create();
   glGenTextures(1, &ramp_);
@@ -328,11 +328,12 @@ void SurfaceView::paintGL() {
   const int across = (scene_.columns - 2) / step + 2;  // vertices along a strip
   const int strips = (scene_.rows - 2) / step + 1;
   // At rest, a vertex for more than one sample carries its block's height.
-  const bool fromBlocks = step > 1 && !moving() && blockProgram_;
+  const bool fromBlocks = step > 1 && !moving() && blockProgram_ && blockMesh_;
   if (fromBlocks) makeBlocks(step, across, strips + 1);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  program_->bind();
+  QOpenGLShaderProgram& mesh = fromBlocks ? *blockMesh_ : *program_;
+  mesh.bind();
   vao_->bind();
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, heights_);
@@ -341,23 +342,22 @@ void SurfaceView::paintGL() {
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, blocks_);
   glActiveTexture(GL_TEXTURE0);
-  program_->setUniformValue("heights", 0);
-  program_->setUniformValue("ramp", 1);
-  program_->setUniformValue("blocks", 2);
-  program_->setUniformValue("fromBlocks", fromBlocks);
-  glUniform2i(program_->uniformLocation("last"), across - 1, strips);
+  mesh.setUniformValue("heights", 0);
+  mesh.setUniformValue("ramp", 1);
+  mesh.setUniformValue("blocks", 2);
+  glUniform2i(mesh.uniformLocation("last"), across - 1, strips);
   const std::array<float, 16> m = camera_.matrix();
-  glUniformMatrix4fv(program_->uniformLocation("matrix"), 1, GL_FALSE, m.data());
-  glUniform2i(program_->uniformLocation("size"), scene_.columns, scene_.rows);
-  program_->setUniformValue("step", step);
-  program_->setUniformValue("res", float(scene_.xres), float(scene_.yres));
-  program_->setUniformValue("zmin", scene_.zmin);
-  program_->setUniformValue("zrange", scene_.zmax - scene_.zmin);
-  program_->setUniformValue("exaggeration", float(scene_.exaggeration));
-  program_->setUniformValue("light", kLight[0], kLight[1], kLight[2]);
+  glUniformMatrix4fv(mesh.uniformLocation("matrix"), 1, GL_FALSE, m.data());
+  glUniform2i(mesh.uniformLocation("size"), scene_.columns, scene_.rows);
+  mesh.setUniformValue("step", step);
+  mesh.setUniformValue("res", float(scene_.xres), float(scene_.yres));
+  mesh.setUniformValue("zmin", scene_.zmin);
+  mesh.setUniformValue("zrange", scene_.zmax - scene_.zmin);
+  mesh.setUniformValue("exaggeration", float(scene_.exaggeration));
+  mesh.setUniformValue("light", kLight[0], kLight[1], kLight[2]);
   glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 2 * across, strips);
   vao_->release();
-  program_->release();
+  mesh.release();
   glDisable(GL_DEPTH_TEST);
   glFinish();
   lastFrameMs_ = double(clock.nsecsElapsed()) / 1e6;

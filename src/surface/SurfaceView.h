@@ -83,6 +83,9 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   // Uploads rows [from, to) of the grid into the height texture.
   void uploadRows(int from, int to);
   void sceneChanged();
+  // A linked program of the two shaders, or nothing (the reason goes to the
+  // renderer's text).
+  QOpenGLShaderProgram* shaders(const QByteArray& vertex, const char* fragment);
   // The height each vertex of a still view at `step` stands for (across x
   // down vertices), into the block texture.
   void makeBlocks(int step, int across, int down);
@@ -105,7 +108,8 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   QString renderer_;
 
   QOpenGLShaderProgram* program_ = nullptr;
-  QOpenGLShaderProgram* blockProgram_ = nullptr;
+  QOpenGLShaderProgram* blockMesh_ = nullptr;     // the mesh from the block heights
+  QOpenGLShaderProgram* blockProgram_ = nullptr;  // the block heights
   QOpenGLVertexArrayObject* vao_ = nullptr;
   unsigned heights_ = 0;  // the texture names
   unsigned ramp_ = 0;

@@ -249,17 +249,26 @@ TEST_F(SurfaceFixture, ALoneSampleOutOfLineShowsWhereSamplesAreDenserThanPixels)
     ASSERT_TRUE(kCol % step != 0 && kRow % step != 0) << step;
     keep(image, c.name);
     // Off the defect the floor is one colour; somewhere within two pixels of
-    // the defect a pixel is plainly another.
+    // the defect a pixel is plainly another: the background for a sample
+    // without a measurement, a colour of the surface for a height.
     const QRgb floor = image.pixel(pixel(window.view()->scene().world(300, 300, 0)));
     const QPoint at = pixel(window.view()->scene().world(kCol, kRow, 0));
-    int most = 0;
+    int most = 0, holes = 0;
     for (int dy = -2; dy <= 2; ++dy)
       for (int dx = -2; dx <= 2; ++dx) {
         const QRgb p = image.pixel(at + QPoint(dx, dy));
-        most = std::max(most, std::abs(qRed(p) - qRed(floor)) + std::abs(qGreen(p) - qGreen(floor)) +
-                                  std::abs(qBlue(p) - qBlue(floor)));
+        if ((p | 0xff000000u) == SurfaceView::kBackground)
+          ++holes;
+        else
+          most = std::max(most, std::abs(qRed(p) - qRed(floor)) + std::abs(qGreen(p) - qGreen(floor)) +
+                                    std::abs(qBlue(p) - qBlue(floor)));
       }
-    EXPECT_GT(most, 100) << std::hex << floor;
+    if (c.height > kInvalidHeight) {
+      EXPECT_GT(holes, 0);
+    } else {
+      EXPECT_EQ(holes, 0);
+      EXPECT_GT(most, 100) << std::hex << floor;
+    }
     EXPECT_EQ(image.pixel(at + QPoint(20, 20)), floor);
   }
 }
