@@ -23,8 +23,11 @@ struct HeightGrid;
 // them, so no copy is made on the way); the vertex shader builds every vertex
 // of the triangle strips from its number, shades it from its neighbours and
 // marks those without a measurement, whose triangles the fragment shader
-// leaves out. GLSL 3.30 in whatever context Qt opens (llvmpipe: OpenGL 4.5),
-// which Mesa's software renderer runs on any machine.
+// leaves out. A still view with more samples than pixels first works out, in
+// a pass of its own, the height each vertex stands for from every sample of
+// its block (see the block shader), so that no sample's part is lost. GLSL
+// 3.30 in whatever context Qt opens (llvmpipe: OpenGL 4.5), which Mesa's
+// software renderer runs on any machine.
 class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions {
   Q_OBJECT
 
