@@ -5,6 +5,7 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
 
 #include "data/HeightGrid.h"
@@ -364,6 +365,8 @@ void SurfaceView::paintGL() {
 }
 
 void SurfaceView::makeBlocks(int step, int across, int down) {
+  std::array<GLint, 4> view{};
+  glGetIntegerv(GL_VIEWPORT, view.data());
   glBindTexture(GL_TEXTURE_2D, blocks_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, down, across, 0, GL_RED, GL_FLOAT, nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, blockTarget_);
@@ -382,8 +385,7 @@ void SurfaceView::makeBlocks(int step, int across, int down) {
   vao_->release();
   blockProgram_->release();
   glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-  const qreal scale = devicePixelRatioF();
-  glViewport(0, 0, int(width() * scale), int(height() * scale));
+  glViewport(view[0], view[1], view[2], view[3]);
 }
 
 void SurfaceView::mousePressEvent(QMouseEvent* event) {
