@@ -1,22 +1,16 @@
 #include "config/ScanOptionsEditor.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "config/ControlSettings.h"
 #include "config/DefaultFiles.h"
 #include "config/SettingsFile.h"
 #include "platform/Operator.h"
+#include "platform/RegularFile.h"
 #include "text/NumberText.h"
 
 namespace qv {
 
 namespace {
-
-std::string readAll(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 const char* switchText(bool on) { return on ? "yes" : "no"; }
 
@@ -65,15 +59,26 @@ std::string ScanOptionsEditor::controlCfgText(const std::string& contents) const
   return text;
 }
 
+std::optional<std::string> ScanOptionsEditor::read() {
+  const std::filesystem::path f = file();
+  std::string bytes, why;
+  if (readRegularFile(f, kSettingsLineLimit, bytes, why) == FileRead::Refused) {
+    reportConfigProblem(&op_, f.string(), why);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
 bool ScanOptionsEditor::write(const std::string& text) {
   return writeOrReport(op_, file(), text);
 }
 
 bool ScanOptionsEditor::ok() {
   if (!check()) return false;
-  const std::string contents = readAll(file());
-  const std::string text = controlCfgText(contents);
-  if (text != contents && !write(text)) return false;
+  const std::optional<std::string> contents = read();
+  if (!contents) return false;
+  const std::string text = controlCfgText(*contents);
+  if (text != *contents && !write(text)) return false;
   ScanOptions& o = control_.scanOptions;
   o.truePositions = truePositions_;
   o.serpentine = serpentine_;
@@ -87,7 +92,8 @@ bool ScanOptionsEditor::ok() {
 bool ScanOptionsEditor::useLatency(double ms) {
   const std::string shown = formatNumber(ms, patterns::kFixed3);
   const double kept = val(shown);
-  if (!write(replacesetting(readAll(file()), kLatencyKey, shown))) return false;
+  const std::optional<std::string> contents = read();
+  if (!contents || !write(replacesetting(*contents, kLatencyKey, shown))) return false;
   control_.scanOptions.latencyMs = kept;
   loadedLatency_ = kept;
   latencyText_ = shown;

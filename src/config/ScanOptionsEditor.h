@@ -39,7 +39,7 @@ class ScanOptionsEditor {
   std::string controlCfgText(const std::string& contents) const;
   // OK: control.cfg rewritten when an option changed, and the options
   // taken into use. False (told) when the latency box cannot be used or the
-  // file cannot be replaced (it stays as it was).
+  // file cannot be read or replaced (it stays as it was).
   bool ok();
   // Calibrate's "Use it": the latency shown and written at once (the result
   // of a measurement, kept whatever becomes of the dialog).
@@ -47,6 +47,10 @@ class ScanOptionsEditor {
 
  private:
   std::filesystem::path file() const;
+  // control.cfg's bytes as they are (none for a missing file), read as every
+  // configuration file is: a pipe or a device in its place is never waited
+  // on nor read but refused, told as a config problem.
+  std::optional<std::string> read();
   bool write(const std::string& text);
 
   std::filesystem::path appFolder_;

@@ -11,6 +11,13 @@ namespace qv {
 
 namespace {
 
+// Notepad starts a file with one; it belongs to no line.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+size_t firstLineAt(std::string_view text) {
+  return text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+}
+
 // Checks one line; true (with the value) when its key is the wanted one.
 bool matchLine(std::string_view line, const std::string& wantedLower, std::string& value) {
   if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -28,7 +35,7 @@ bool matchLine(std::string_view line, const std::string& wantedLower, std::strin
 bool findsetting(const std::string& contents, const std::string& key, std::string& value) {
   const std::string wanted = lowercase(key);
   const std::string_view text(contents);
-  for (size_t at = 0; at < text.size();) {
+  for (size_t at = firstLineAt(text); at < text.size();) {
     size_t end = text.find('\n', at);
     if (end == std::string_view::npos) end = text.size();
     if (matchLine(text.substr(at, end - at), wanted, value)) return true;
@@ -41,7 +48,7 @@ std::string replacesetting(const std::string& contents, const std::string& key,
                            const std::string& value) {
   const std::string wanted = lowercase(key);
   std::string found;
-  for (size_t at = 0; at < contents.size();) {
+  for (size_t at = firstLineAt(contents); at < contents.size();) {
     size_t end = contents.find('\n', at);
     end = end == std::string::npos ? contents.size() : end;
     std::string line = contents.substr(at, end - at);
@@ -68,7 +75,7 @@ void reportConfigProblem(Operator* op, const std::string& path, const std::strin
 
 FileRead readSettingsText(const std::filesystem::path& file, std::string& text, std::string& why) {
   const FileRead result = readRegularFile(file, kSettingsLineLimit, text, why);
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  text.erase(0, firstLineAt(text));
   return result;
 }
 

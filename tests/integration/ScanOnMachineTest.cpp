@@ -18,6 +18,7 @@
 #include "data/ScanFileReader.h"
 #include "preview/RedrawScheduler.h"
 #include "scan/RasterScan.h"
+#include "scan/ScanResumePoint.h"
 #include "text/NumberText.h"
 
 namespace qv::test {
@@ -606,6 +607,40 @@ TEST(RasterScan, HeightRuleOnKnownSamples) {
   EXPECT_NEAR(warmup.y, corner.y - 0.01, 1e-4);
   EXPECT_EQ(probe.terminations, 1);
   EXPECT_EQ(rig.canvas.plots, 2 * 31 - 1);
+}
+
+// A resumed scan's first stroke is the warm-up, on the row before the first
+// one its file lacks; then the missing rows, and the kept ones stay as they
+// were on disk.
+TEST(RasterScan, ResumeWarmsUpOnTheRowBeforeTheFirstMissingOne) {
+  ScanRig rig;
+  RewrittenProbe probe(rig.machine.probe(true));
+  rig.probe.setLibrary(&probe);
+  rig.start();
+  rig.settings.ySize = 0.04f;  // four rows
+  rig.zeroAll();
+  const sim::WorldPoint corner = rig.machine.position();
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  rig.scan();
+  ScanResumePoint from;
+  from.firstRow = 2;
+  ASSERT_TRUE(readScanFile(rig.dataFile(), from.kept, rig.op));
+  const std::string whole = readFile(rig.dataFile());
+  for (size_t line = 0; line < 6 + 2 * 31; ++line)
+    from.keptBytes = whole.find("\r\n", from.keptBytes) + 2;
+  std::vector<double> rows;  // the world Y of each stroke, as its samples are fetched
+  probe.rewrite = [&](MeasurementRecord*, std::int32_t) {
+    rows.push_back(rig.machine.position().y);
+  };
+  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  RasterScan(rig.context()).resumescan(rig.dataFile(), rig.area(), from);
+  rig.op.verifyDone();
+  ASSERT_EQ(rows.size(), 3u) << "the warm-up on row 1, then rows 2 and 3";
+  for (size_t k = 0; k < rows.size(); ++k)
+    EXPECT_NEAR(rows[k], corner.y + 0.01 * static_cast<double>(k + 1), 1e-4) << k;
+  const std::string resumed = readFile(rig.dataFile());
+  EXPECT_EQ(resumed.substr(0, from.keptBytes), whole.substr(0, from.keptBytes));
+  EXPECT_EQ(fileLines(rig.dataFile()).size(), 6u + 4 * 31);
 }
 
 // Drawing never changes the grid: Save As after a scan and a full redraw

@@ -1,8 +1,13 @@
 // The Options tab's rules: control.cfg's quiet scan options, read, shown and
 // written back only where the operator changed one.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <vector>
 #include <string>
 
 #include "ReadOnlyFolder.h"
@@ -160,6 +165,31 @@ TEST(ScanOptionsEditor, AFileThatCannotBeReplacedIsToldAndKept) {
   rig.op.verifyDone();
   EXPECT_FALSE(rig.control.scanOptions.truePositions);
   EXPECT_EQ(rig.file(), defaultControlCfg());
+}
+
+// OK (or Use it) with a named pipe in control.cfg's place, in a child that
+// an alarm ends should it wait: exits 3 when the pipe was refused at once
+// with its reason, nothing taken into use and the pipe left; 4 otherwise.
+[[noreturn]] void optionsWithAPipe(bool useIt) {
+  ::alarm(10);
+  OptionsRig rig;
+  const std::filesystem::path control = rig.folder / "control.cfg";
+  std::filesystem::remove(control);
+  if (::mkfifo(control.c_str(), 0600) != 0) std::exit(5);
+  rig.editor.setTruePositions(true);
+  const bool refused = useIt ? !rig.editor.useLatency(0.5) : !rig.editor.ok();
+  const bool told = rig.op.seen == std::vector<std::string>{"Config problem: " + control.string() +
+                                                            " is a named pipe, not a file"};
+  rig.op.seen.clear();
+  const bool kept = !rig.control.scanOptions.truePositions &&
+                    rig.control.scanOptions.latencyMs == 0 &&
+                    std::filesystem::is_fifo(std::filesystem::symlink_status(control));
+  std::exit(refused && told && kept ? 3 : 4);
+}
+
+TEST(ScanOptionsEditor, APipeInPlaceOfTheFileIsRefusedNotWaitedOn) {
+  EXPECT_EXIT(optionsWithAPipe(false), ::testing::ExitedWithCode(3), "") << "OK";
+  EXPECT_EXIT(optionsWithAPipe(true), ::testing::ExitedWithCode(3), "") << "Use it";
 }
 
 }  // namespace

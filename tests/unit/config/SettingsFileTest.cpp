@@ -91,6 +91,8 @@ TEST(Replacesetting, ChangesTheLineTheLookupFindsOrAddsOne) {
       {"A=1\nB=2\n", "A=1\nB=2\nSERPENTINE SCAN = yes\n"},
       {"A=1", "A=1\r\nSERPENTINE SCAN = yes\r\n"},
       {"", "SERPENTINE SCAN = yes\r\n"},
+      // A byte order mark (Notepad's) starts no key, and stays.
+      {"\xEF\xBB\xBFSerpentine Scan = no\r\n", "\xEF\xBB\xBFSerpentine Scan = yes\r\n"},
       // A key that only starts like it, or a line without "=", is another line.
       {"SERPENTINE SCANS = no\r\nSERPENTINE SCAN\r\n",
        "SERPENTINE SCANS = no\r\nSERPENTINE SCAN\r\nSERPENTINE SCAN = yes\r\n"},
