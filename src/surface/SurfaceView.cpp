@@ -280,6 +280,7 @@ void SurfaceView::initializeGL() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenFramebuffers(1, &blockTarget_);
+  blocksStep_ = 0;
   textureSized_ = false;
   pendingReplace_ = true;
   uploadedRows_ = 0;
@@ -288,6 +289,7 @@ void SurfaceView::initializeGL() {
 void SurfaceView::resizeGL(int w, int h) { camera_.setAspect(h > 0 ? double(w) / h : 1); }
 
 void SurfaceView::uploadRows(int from, int to) {
+  blocksStep_ = 0;
   glBindTexture(GL_TEXTURE_2D, heights_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, grid_.gridrows);
@@ -330,7 +332,7 @@ void SurfaceView::paintGL() {
   const int strips = (scene_.rows - 2) / step + 1;
   // At rest, a vertex for more than one sample carries its block's height.
   const bool fromBlocks = step > 1 && !moving() && blockProgram_ && blockMesh_;
-  if (fromBlocks) makeBlocks(step, across, strips + 1);
+  if (fromBlocks && blocksStep_ != step) makeBlocks(step, across, strips + 1);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   QOpenGLShaderProgram& mesh = fromBlocks ? *blockMesh_ : *program_;
@@ -386,6 +388,7 @@ void SurfaceView::makeBlocks(int step, int across, int down) {
   blockProgram_->release();
   glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
   glViewport(view[0], view[1], view[2], view[3]);
+  blocksStep_ = step;
 }
 
 void SurfaceView::mousePressEvent(QMouseEvent* event) {

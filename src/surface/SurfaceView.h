@@ -90,7 +90,8 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   // renderer's text).
   QOpenGLShaderProgram* shaders(const QByteArray& vertex, const char* fragment);
   // The height each vertex of a still view at `step` stands for (across x
-  // down vertices), into the block texture.
+  // down vertices), into the block texture. It holds until the step or the
+  // uploaded rows change: a turn or a pan needs no new one.
   void makeBlocks(int step, int across, int down);
   // A movement starts or goes on: decimated until it has rested a moment.
   void moved();
@@ -118,6 +119,7 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   unsigned ramp_ = 0;
   unsigned blocks_ = 0;
   unsigned blockTarget_ = 0;  // the framebuffer that fills the block texture
+  int blocksStep_ = 0;        // the step the block texture was made for, 0 for none
 };
 
 }  // namespace qv
