@@ -96,7 +96,9 @@ void RasterScan::runscan(const std::filesystem::path& file, const ScanArea& area
     c_.op.tell(*why);
     return;
   }
-  if (c_.op.message({scanInfoText(plan), Buttons::OkCancel, Icon::Information, 0, {}}) !=
+  // A resume is confirmed with the time its missing rows take.
+  const ScanPlan told = resume_ ? resumedFrom(plan, resume_->firstRow) : plan;
+  if (c_.op.message({scanInfoText(told), Buttons::OkCancel, Icon::Information, 0, {}}) !=
       Answer::Ok)
     return;
   // The corner's reading: a scan that starts out of the probe's range is

@@ -1,5 +1,6 @@
 #include "scan/ScanPlan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -146,6 +147,12 @@ double machineTime(const ScanArea& a, const ScanSettings& s, const ScanPlan& p, 
   const double lastRow = strokes > 1 ? (strokes - 2) * static_cast<double>(a.yResolution) : 0;
   return strokes * line + moveTime(accel, rapid, p.d) + moveTime(accel, rapid, lastEnd) +
          moveTime(accel, rapid, lastRow);
+}
+
+ScanPlan resumedFrom(ScanPlan plan, int firstRow) {
+  if (plan.rows > 0)
+    plan.est *= static_cast<double>(plan.rows - std::clamp(firstRow, 0, plan.rows)) / plan.rows;
+  return plan;
 }
 
 std::string estimateText(double est) {

@@ -68,6 +68,10 @@ ScanPlan planScan(const ScanArea& area, const ScanSettings& settings, bool serpe
 double machineTime(const ScanArea& area, const ScanSettings& settings, const ScanPlan& plan,
                    bool serpentine);
 
+// A resumed scan's plan: its estimate is for the rows from `firstRow` on,
+// the share of the whole that is still to scan.
+ScanPlan resumedFrom(ScanPlan plan, int firstRow);
+
 // Rows of a scan: the integer part of the quotient of the single-precision
 // settings, divided in double precision.
 std::int32_t scanRows(float ySize, float yResolution);

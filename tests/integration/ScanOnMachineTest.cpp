@@ -632,7 +632,11 @@ TEST(RasterScan, ResumeWarmsUpOnTheRowBeforeTheFirstMissingOne) {
   probe.rewrite = [&](MeasurementRecord*, std::int32_t) {
     rows.push_back(rig.machine.position().y);
   };
-  rig.op.expectBox(infoBox(rig), Answer::Ok);
+  // Confirmed with the time of the two missing rows: half the whole scan's.
+  const ScanOptions& o = rig.control.scanOptions;
+  ScanPlan half = planScan(rig.area(), rig.settings, o.serpentine, o.machineEstimate);
+  half.est /= 2;
+  rig.op.expectBox({scanInfoText(half), Buttons::OkCancel, Icon::Information, 0, {}}, Answer::Ok);
   RasterScan(rig.context()).resumescan(rig.dataFile(), rig.area(), from);
   rig.op.verifyDone();
   ASSERT_EQ(rows.size(), 3u) << "the warm-up on row 1, then rows 2 and 3";

@@ -92,8 +92,8 @@ TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
   // New Scan, made resumable, interrupted from the File menu after row 5.
   const fs::path file = folder / "part.dat";
   const ScanArea area = scanAreaOf(s.settings);
-  const MessageBox info{scanInfoText(planScan(area, s.settings, true)), Buttons::OkCancel,
-                        Icon::Information, 0, {}};
+  const ScanPlan plan = planScan(area, s.settings, true);
+  const MessageBox info{scanInfoText(plan), Buttons::OkCancel, Icon::Information, 0, {}};
   op.expectSaveFile(file.string());
   zeroAllThen("ExitJog");
   okSettings();
@@ -127,7 +127,9 @@ TEST(ResumeFromTheWindow, InterruptedAndResumedScanIsTheCommandLinesScan) {
   op.expectBox({ShellCommands::resumeplan(file.string(), rows.held, cut.gridrows),
                 Buttons::OkCancel, Icon::Question, 0, {}},
                Answer::Ok);
-  op.expectBox(info, Answer::Ok);
+  op.expectBox({scanInfoText(resumedFrom(plan, rows.held)), Buttons::OkCancel, Icon::Information,
+                0, {}},
+               Answer::Ok);
   emit w.menu("filemenu")->aboutToShow();
   ASSERT_TRUE(w.entry("resumemenu")->isEnabled());
   w.entry("resumemenu")->trigger();

@@ -108,6 +108,24 @@ TEST(ScanPlan, EstimateText) {
   for (const auto& c : cases) EXPECT_EQ(estimateText(c.est), c.text) << c.est;
 }
 
+// A resume is told the time of the rows still to scan; nothing else changes.
+TEST(ScanPlan, ResumedPlanEstimatesTheMissingRows) {
+  const ScanSettings s = defaultScanSettings();
+  const ScanPlan whole = planScan(scanAreaOf(s), s);
+  ASSERT_EQ(whole.rows, 30);
+  struct Case {
+    int firstRow;
+    double share;
+  };
+  const Case cases[] = {{0, 1}, {10, 20.0 / 30}, {29, 1.0 / 30}, {30, 0}, {-3, 1}, {40, 0}};
+  for (const auto& c : cases) {
+    const ScanPlan resumed = resumedFrom(whole, c.firstRow);
+    EXPECT_DOUBLE_EQ(resumed.est, whole.est * c.share) << c.firstRow;
+    EXPECT_EQ(resumed.rows, whole.rows);
+    EXPECT_EQ(resumed.f, whole.f);
+  }
+}
+
 TEST(ScanPlan, InformationText) {
   const ScanSettings s = defaultScanSettings();
   const ScanPlan p = planScan(scanAreaOf(s), s);

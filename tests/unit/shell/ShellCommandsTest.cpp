@@ -77,10 +77,11 @@ struct Shell {
     ZeroCommands(session.servo.homing, session.zero)
         .zeroall(probeReadout(ok, r, session.probe.lensmin, session.probe.lensmax));
   }
-  MessageBox scanInfo() const {
-    const ScanArea area = scanAreaOf(session.settings);
-    return {scanInfoText(planScan(area, session.settings)), Buttons::OkCancel, Icon::Information,
-            0, {}};
+  // A resume's box tells the time of the rows from `firstRow` on.
+  MessageBox scanInfo(int firstRow = 0) const {
+    const ScanPlan plan = planScan(scanAreaOf(session.settings), session.settings);
+    return {scanInfoText(resumedFrom(plan, firstRow)), Buttons::OkCancel, Icon::Information, 0,
+            {}};
   }
 
   ScriptedOperator op;
@@ -823,7 +824,7 @@ TEST(ResumeScan, FinishesAnInterruptedResumableScan) {
   shell.op.expectBox({ShellCommands::resumeplan(file.string(), rows.held, cut.gridrows),
                       Buttons::OkCancel, Icon::Question, 0, {}},
                      Answer::Ok);
-  shell.op.expectBox(shell.scanInfo(), Answer::Ok);
+  shell.op.expectBox(shell.scanInfo(rows.held), Answer::Ok);
   shell.commands.resumescan();
   shell.op.verifyDone();
   EXPECT_EQ(shell.status.texts.back(), "Scan Completed");
