@@ -35,12 +35,12 @@ out float level;
 out float shade;
 out float gap;
 
-ivec2 sample(int i, int j) { return min(ivec2(i, j) * step, size - 1); }
+ivec2 sampleOf(int i, int j) { return min(ivec2(i, j) * step, size - 1); }
 float at(int i, int j) {
 #if FROM_BLOCKS
   return texelFetch(blocks, ivec2(j, i), 0).r;
 #else
-  return texelFetch(heights, sample(i, j).yx, 0).r;
+  return texelFetch(heights, sampleOf(i, j).yx, 0).r;
 #endif
 }
 float valid(float h, float instead) { return h > 8000.0 ? instead : h; }
@@ -48,14 +48,14 @@ float valid(float h, float instead) { return h > 8000.0 ? instead : h; }
 void main() {
   int i = gl_VertexID >> 1;
   int j = gl_InstanceID + (gl_VertexID & 1);
-  ivec2 s = sample(i, j);
+  ivec2 s = sampleOf(i, j);
   float h = at(i, j);
   gap = h > 8000.0 ? 1.0 : 0.0;
   h = valid(h, zmin);
   int i0 = max(i - 1, 0), i1 = min(i + 1, last.x);
   int j0 = max(j - 1, 0), j1 = min(j + 1, last.y);
-  float dx = (valid(at(i1, j), h) - valid(at(i0, j), h)) * exaggeration / (float(sample(i1, j).x - sample(i0, j).x) * res.x);
-  float dy = (valid(at(i, j1), h) - valid(at(i, j0), h)) * exaggeration / (float(sample(i, j1).y - sample(i, j0).y) * res.y);
+  float dx = (valid(at(i1, j), h) - valid(at(i0, j), h)) * exaggeration / (float(sampleOf(i1, j).x - sampleOf(i0, j).x) * res.x);
+  float dy = (valid(at(i, j1), h) - valid(at(i, j0), h)) * exaggeration / (float(sampleOf(i, j1).y - sampleOf(i, j0).y) * res.y);
   shade = 0.3 + 0.7 * max(dot(normalize(vec3(-dx, -dy, 1.0)), light), 0.0);
   level = zrange > 0.0 ? (h - zmin) / zrange : 0.5;
   gl_Position = matrix * vec4(float(s.x) * res.x, float(s.y) * res.y, (h - zmin) * exaggeration, 1.0);
@@ -79,11 +79,11 @@ uniform int step;
 out vec4 block;
 
 int at(int v, int n) { return min(v * step, n - 1); }
-// The samples [first, final] along one direction that vertex v stands for.
+// The samples [first, end] along one direction that vertex v stands for.
 ivec2 span(int v, int lastV, int n) {
   int first = v == 0 ? 0 : (at(v - 1, n) + at(v, n)) / 2 + 1;
-  int final = v == lastV ? n - 1 : (at(v, n) + at(v + 1, n)) / 2;
-  return ivec2(first, final);
+  int end = v == lastV ? n - 1 : (at(v, n) + at(v + 1, n)) / 2;
+  return ivec2(first, end);
 }
 float h(int c, int r) { return texelFetch(heights, ivec2(r, c), 0).r; }
 
