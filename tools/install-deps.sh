@@ -10,7 +10,7 @@ packages=(
   admesh python3-ezdxf python3-pil python3-numpy imagemagick
   python3-stl python3-meshio pngcheck
   libpng-dev zlib1g-dev libdeflate-dev
-  libtiff-dev libgeotiff-dev python3-gdal gwyddion
+  libtiff-dev python3-gdal gwyddion
   locales
   dpkg-dev file fakeroot
 )

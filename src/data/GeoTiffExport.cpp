@@ -1,8 +1,5 @@
 #include "data/GeoTiffExport.h"
 
-#include <geotiff/geotiff.h>
-#include <geotiff/geovalues.h>
-#include <geotiff/xtiffio.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -10,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -137,15 +135,47 @@ std::string description(const HeightGrid& grid) {
          "measured.";
 }
 
-// Lays the file out with libtiff and libgeotiff: every tag, the georeferencing
-// and where each strip goes, the strips written from `placeholder` (room for
-// the widest); empty `problem` when it worked.
+// The georeferencing tags and GDAL's own, which libtiff does not know by
+// itself. The GeoTIFF ones are written here rather than through libgeotiff:
+// that library brings in a projection library and its network and database
+// libraries, whose loading cost every start of the program several
+// milliseconds, for five fixed keys.
+constexpr ttag_t kModelPixelScale = 33550, kModelTiepoint = 33922, kGeoKeyDirectory = 34735,
+                 kGeoDoubleParams = 34736, kGeoAsciiParams = 34737, kGdalMetadata = 42112,
+                 kGdalNoData = 42113;
+const TIFFFieldInfo kExtraTags[] = {
+    {kModelPixelScale, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoPixelScale")},
+    {kModelTiepoint, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoTiePoints")},
+    {kGeoKeyDirectory, -1, -1, TIFF_SHORT, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoKeyDirectory")},
+    {kGeoDoubleParams, -1, -1, TIFF_DOUBLE, FIELD_CUSTOM, 1, 1, const_cast<char*>("GeoDoubleParams")},
+    {kGeoAsciiParams, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GeoASCIIParams")},
+    {kGdalMetadata, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GDALMetadata")},
+    {kGdalNoData, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0, const_cast<char*>("GDALNoDataValue")},
+};
+
+// A plane of its own (no place on the earth) measured in inches: the keys
+// of the GeoTIFF key directory, in the order of their ids. A key's value is
+// either in place (Location 0) or Count entries at Offset in one of the two
+// parameter tags; an ASCII parameter ends in '|'.
+constexpr char kCitation[] = "Quorvane scan, local plane in inches|";
+constexpr std::uint16_t kUserDefined = 32767, kPixelIsArea = 1;
+constexpr std::uint16_t kGeoKeys[] = {
+    1, 1, 0, 5,  // directory version, key revision 1.0, five keys
+    1024, 0, 1, kUserDefined,  // model type
+    1025, 0, 1, kPixelIsArea,  // raster type
+    1026, static_cast<std::uint16_t>(kGeoAsciiParams), sizeof kCitation - 1, 0,  // citation
+    3076, 0, 1, kUserDefined,                                        // linear units
+    3077, static_cast<std::uint16_t>(kGeoDoubleParams), 1, 0,        // their size in metres
+};
+
+// Lays the file out with libtiff: every tag, the georeferencing and where
+// each strip goes, the strips written from `placeholder` (room for the
+// widest); empty `problem` when it worked.
 void layOut(const HeightGrid& grid, TiffLayout& layout, std::vector<char>& placeholder,
             std::string& problem) {
   const int rows = grid.gridrows;
   const int cols = grid.columns();
   const int perStrip = rowsPerStrip(cols);
-  XTIFFInitialize();  // the GeoTIFF tags
   std::unique_ptr<TIFFOpenOptions, void (*)(TIFFOpenOptions*)> options(TIFFOpenOptionsAlloc(),
                                                                        TIFFOpenOptionsFree);
   TIFFOpenOptionsSetErrorHandlerExtR(options.get(), noteProblem, &problem);
@@ -157,15 +187,8 @@ void layOut(const HeightGrid& grid, TiffLayout& layout, std::vector<char>& place
     if (problem.empty()) problem = "libtiff could not start the file";
     return;
   }
-  // GDAL's own tags, which libtiff does not know by itself.
-  static const TIFFFieldInfo kGdalTags[] = {
-      {TIFFTAG_GDAL_METADATA, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
-       const_cast<char*>("GDALMetadata")},
-      {TIFFTAG_GDAL_NODATA, -1, -1, TIFF_ASCII, FIELD_CUSTOM, 1, 0,
-       const_cast<char*>("GDALNoDataValue")},
-  };
-  if (TIFFMergeFieldInfo(tif, kGdalTags, 2) != 0 && problem.empty())
-    problem = "libtiff could not take GDAL's tags";
+  if (TIFFMergeFieldInfo(tif, kExtraTags, std::size(kExtraTags)) != 0 && problem.empty())
+    problem = "libtiff could not take the GeoTIFF and GDAL tags";
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(cols));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(rows));
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 32);
@@ -178,31 +201,22 @@ void layOut(const HeightGrid& grid, TiffLayout& layout, std::vector<char>& place
   TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION, description(grid).c_str());
   TIFFSetField(tif, TIFFTAG_SOFTWARE, "Quorvane");
   // GDAL's own tags: the band's name and unit, and the no-data value.
-  TIFFSetField(tif, TIFFTAG_GDAL_METADATA,
+  TIFFSetField(tif, kGdalMetadata,
                "<GDALMetadata>\n"
                "  <Item name=\"DESCRIPTION\" sample=\"0\" role=\"description\">height</Item>\n"
                "  <Item name=\"UNITTYPE\" sample=\"0\" role=\"unittype\">inch</Item>\n"
                "</GDALMetadata>");
-  TIFFSetField(tif, TIFFTAG_GDAL_NODATA, "nan");
+  TIFFSetField(tif, kGdalNoData, "nan");
 
   // Pixel (0, 0) is the top-left one, whose centre is column 0 of the last
   // row: its corner lies half a pixel further out.
   const double scale[3] = {grid.gridxres, grid.gridyres, 0};
   const double tiepoint[6] = {0, 0, 0, -grid.gridxres / 2, (rows - 0.5) * grid.gridyres, 0};
-  TIFFSetField(tif, TIFFTAG_GEOPIXELSCALE, 3, scale);
-  TIFFSetField(tif, TIFFTAG_GEOTIEPOINTS, 6, tiepoint);
-  if (GTIF* gtif = GTIFNew(tif)) {
-    // A plane of its own (no place on the earth) measured in inches.
-    GTIFKeySet(gtif, GTModelTypeGeoKey, TYPE_SHORT, 1, KvUserDefined);
-    GTIFKeySet(gtif, GTRasterTypeGeoKey, TYPE_SHORT, 1, RasterPixelIsArea);
-    GTIFKeySet(gtif, GTCitationGeoKey, TYPE_ASCII, 0, "Quorvane scan, local plane in inches");
-    GTIFKeySet(gtif, ProjLinearUnitsGeoKey, TYPE_SHORT, 1, KvUserDefined);
-    GTIFKeySet(gtif, ProjLinearUnitSizeGeoKey, TYPE_DOUBLE, 1, kMetresPerInch);
-    if (!GTIFWriteKeys(gtif) && problem.empty()) problem = "libgeotiff could not write the keys";
-    GTIFFree(gtif);
-  } else if (problem.empty()) {
-    problem = "libgeotiff could not start the keys";
-  }
+  TIFFSetField(tif, kModelPixelScale, 3, scale);
+  TIFFSetField(tif, kModelTiepoint, 6, tiepoint);
+  TIFFSetField(tif, kGeoKeyDirectory, static_cast<int>(std::size(kGeoKeys)), kGeoKeys);
+  TIFFSetField(tif, kGeoDoubleParams, 1, &kMetresPerInch);
+  TIFFSetField(tif, kGeoAsciiParams, kCitation);
 
   const std::uint64_t rowBytes = 4 * static_cast<std::uint64_t>(cols);
   for (int first = 0, k = 0; first < rows && problem.empty(); first += perStrip, ++k) {
@@ -211,7 +225,7 @@ void layOut(const HeightGrid& grid, TiffLayout& layout, std::vector<char>& place
         problem.empty())
       problem = "libtiff could not place a strip";
   }
-  XTIFFClose(tif);  // writes the directory
+  TIFFClose(tif);  // writes the directory
 }
 
 // The pixels of image rows first ... first + n - 1 (the grid's rows from the
