@@ -2,12 +2,15 @@
 // 1280 x 800 under whatever OpenGL the display offers (on a virtual X display:
 // Mesa's llvmpipe): a frame while the view moves (decimated) and a frame at
 // full detail once it stops (a vertex a pixel where the samples are denser
-// than the pixels, its height worked out from every sample of its block, that
-// work included in every still frame). The time is the view's own drawing,
-// glFinish included, not the read-back of the picture that makes it draw.
+// than the pixels, its height worked out from every sample of its block): a
+// still frame after a turn, which uses the block heights again, and one after
+// a zoom, which works them out. The time is the view's own drawing, glFinish
+// included, not the read-back of the picture that makes it draw.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QThread>
+#include <QWheelEvent>
 #include <cstdlib>
 #include <ctime>
 
@@ -27,34 +30,50 @@ double processSeconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-void BM_SurfaceFrame(benchmark::State& state) {
-  const bool moving = state.range(0) != 0;
-  const qv::HeightGrid& grid = benchGrid();
+// The view of the benchmark grid, 1280 x 800 whatever the buttons and legend
+// take, its heights uploaded.
+struct BenchView {
   qv::AppFlags flags;
-  flags.havedata = true;
   qv::ScanState scan;
-  qv::SurfaceWindow window({grid, flags, scan}, nullptr);
-  window.show();
-  // The view itself 1280 x 800, whatever the buttons and legend take.
-  const QSize extra = window.size() - window.view()->size();
-  window.resize(QSize(1280, 800) + extra);
-  QApplication::processEvents();
-  qv::SurfaceView& view = *window.view();
-  view.setBusy(moving);
-  view.grabFramebuffer();  // the heights go up with the first frame
+  qv::SurfaceWindow window;
+  qv::SurfaceView& view;
+
+  BenchView() : flags(havedata()), window({benchGrid(), flags, scan}, nullptr), view(*window.view()) {
+    window.show();
+    const QSize extra = window.size() - window.view()->size();
+    window.resize(QSize(1280, 800) + extra);
+    QApplication::processEvents();
+    view.grabFramebuffer();  // the heights go up with the first frame
+  }
+  static qv::AppFlags havedata() {
+    qv::AppFlags f;
+    f.havedata = true;
+    return f;
+  }
+  void report(benchmark::State& state, double cpu) {
+    state.counters["step"] = view.lastStep();
+    state.counters["width"] = view.width();
+    state.counters["height"] = view.height();
+    // Read-back of the picture included; the frame alone is the time column.
+    state.counters["process_cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
+    state.SetLabel(view.renderer().toStdString());
+  }
+};
+
+// The same view drawn again: moving (decimated), or still after a turn or a
+// pan (the block heights of the last still frame serve again).
+void BM_SurfaceFrame(benchmark::State& state) {
+  BenchView b;
+  b.view.setBusy(state.range(0) != 0);
+  b.view.grabFramebuffer();
   double cpu = 0;
   for (auto _ : state) {
     const double before = processSeconds();
-    view.grabFramebuffer();
+    b.view.grabFramebuffer();
     cpu += processSeconds() - before;
-    state.SetIterationTime(view.lastFrameMs() / 1000);
+    state.SetIterationTime(b.view.lastFrameMs() / 1000);
   }
-  state.counters["step"] = view.lastStep();
-  state.counters["width"] = view.width();
-  state.counters["height"] = view.height();
-  // Read-back of the picture included; the frame alone is the time column.
-  state.counters["process_cpu_ms"] = 1000 * cpu / static_cast<double>(state.iterations());
-  state.SetLabel(view.renderer().toStdString());
+  b.report(state, cpu);
 }
 BENCHMARK(BM_SurfaceFrame)
     ->ArgName("moving")
@@ -63,6 +82,31 @@ BENCHMARK(BM_SurfaceFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->MinTime(3.0);
+
+// The still frame after a notch of the wheel, in and out by turns: every
+// frame works out its block heights afresh (the worst still frame).
+void BM_SurfaceStillAfterZoom(benchmark::State& state) {
+  BenchView b;
+  const QPointF middle(b.view.width() / 2.0, b.view.height() / 2.0);
+  int notch = 120;
+  double cpu = 0;
+  for (auto _ : state) {
+    QWheelEvent wheel(middle, b.view.mapToGlobal(middle), {}, {0, notch}, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&b.view, &wheel);
+    notch = -notch;
+    while (b.view.moving()) {
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(5);
+    }
+    const double before = processSeconds();
+    b.view.grabFramebuffer();
+    cpu += processSeconds() - before;
+    state.SetIterationTime(b.view.lastFrameMs() / 1000);
+  }
+  b.report(state, cpu);
+}
+BENCHMARK(BM_SurfaceStillAfterZoom)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
 
 }  // namespace
 

@@ -344,7 +344,8 @@ Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
   if (lenient && !ec) {
     const std::uint64_t left = fileBytes > in.consumed() ? fileBytes - in.consumed() : 0;
     const std::uint64_t room = (left + 1) / (2 * static_cast<std::uint64_t>(cols));
-    grid.gridrows = static_cast<int>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(rows)));
+    grid.gridrows =
+        static_cast<int>(std::clamp<std::uint64_t>(room, 1, static_cast<std::uint64_t>(rows)));
   }
   const std::uint64_t values =
       static_cast<std::uint64_t>(grid.gridrows) * static_cast<std::uint64_t>(cols);

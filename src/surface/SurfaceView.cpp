@@ -5,6 +5,7 @@
 #include <QOpenGLShaderProgram>
 #include <QOpenGLVertexArrayObject>
 #include <QWheelEvent>
+#include <array>
 #include <cmath>
 
 #include "data/HeightGrid.h"
@@ -34,12 +35,12 @@ out float level;
 out float shade;
 out float gap;
 
-ivec2 sample(int i, int j) { return min(ivec2(i, j) * step, size - 1); }
+ivec2 sampleOf(int i, int j) { return min(ivec2(i, j) * step, size - 1); }
 float at(int i, int j) {
 #if FROM_BLOCKS
   return texelFetch(blocks, ivec2(j, i), 0).r;
 #else
-  return texelFetch(heights, sample(i, j).yx, 0).r;
+  return texelFetch(heights, sampleOf(i, j).yx, 0).r;
 #endif
 }
 float valid(float h, float instead) { return h > 8000.0 ? instead : h; }
@@ -47,14 +48,14 @@ float valid(float h, float instead) { return h > 8000.0 ? instead : h; }
 void main() {
   int i = gl_VertexID >> 1;
   int j = gl_InstanceID + (gl_VertexID & 1);
-  ivec2 s = sample(i, j);
+  ivec2 s = sampleOf(i, j);
   float h = at(i, j);
   gap = h > 8000.0 ? 1.0 : 0.0;
   h = valid(h, zmin);
   int i0 = max(i - 1, 0), i1 = min(i + 1, last.x);
   int j0 = max(j - 1, 0), j1 = min(j + 1, last.y);
-  float dx = (valid(at(i1, j), h) - valid(at(i0, j), h)) * exaggeration / (float(sample(i1, j).x - sample(i0, j).x) * res.x);
-  float dy = (valid(at(i, j1), h) - valid(at(i, j0), h)) * exaggeration / (float(sample(i, j1).y - sample(i, j0).y) * res.y);
+  float dx = (valid(at(i1, j), h) - valid(at(i0, j), h)) * exaggeration / (float(sampleOf(i1, j).x - sampleOf(i0, j).x) * res.x);
+  float dy = (valid(at(i, j1), h) - valid(at(i, j0), h)) * exaggeration / (float(sampleOf(i, j1).y - sampleOf(i, j0).y) * res.y);
   shade = 0.3 + 0.7 * max(dot(normalize(vec3(-dx, -dy, 1.0)), light), 0.0);
   level = zrange > 0.0 ? (h - zmin) / zrange : 0.5;
   gl_Position = matrix * vec4(float(s.x) * res.x, float(s.y) * res.y, (h - zmin) * exaggeration, 1.0);
@@ -78,11 +79,11 @@ uniform int step;
 out vec4 block;
 
 int at(int v, int n) { return min(v * step, n - 1); }
-// The samples [first, final] along one direction that vertex v stands for.
+// The samples [first, end] along one direction that vertex v stands for.
 ivec2 span(int v, int lastV, int n) {
   int first = v == 0 ? 0 : (at(v - 1, n) + at(v, n)) / 2 + 1;
-  int final = v == lastV ? n - 1 : (at(v, n) + at(v + 1, n)) / 2;
-  return ivec2(first, final);
+  int end = v == lastV ? n - 1 : (at(v, n) + at(v + 1, n)) / 2;
+  return ivec2(first, end);
 }
 float h(int c, int r) { return texelFetch(heights, ivec2(r, c), 0).r; }
 
@@ -279,6 +280,7 @@ void SurfaceView::initializeGL() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glGenFramebuffers(1, &blockTarget_);
+  blocksStep_ = 0;
   textureSized_ = false;
   pendingReplace_ = true;
   uploadedRows_ = 0;
@@ -287,6 +289,7 @@ void SurfaceView::initializeGL() {
 void SurfaceView::resizeGL(int w, int h) { camera_.setAspect(h > 0 ? double(w) / h : 1); }
 
 void SurfaceView::uploadRows(int from, int to) {
+  blocksStep_ = 0;
   glBindTexture(GL_TEXTURE_2D, heights_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, grid_.gridrows);
@@ -329,7 +332,7 @@ void SurfaceView::paintGL() {
   const int strips = (scene_.rows - 2) / step + 1;
   // At rest, a vertex for more than one sample carries its block's height.
   const bool fromBlocks = step > 1 && !moving() && blockProgram_ && blockMesh_;
-  if (fromBlocks) makeBlocks(step, across, strips + 1);
+  if (fromBlocks && blocksStep_ != step) makeBlocks(step, across, strips + 1);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   QOpenGLShaderProgram& mesh = fromBlocks ? *blockMesh_ : *program_;
@@ -364,6 +367,8 @@ void SurfaceView::paintGL() {
 }
 
 void SurfaceView::makeBlocks(int step, int across, int down) {
+  std::array<GLint, 4> view{};
+  glGetIntegerv(GL_VIEWPORT, view.data());
   glBindTexture(GL_TEXTURE_2D, blocks_);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, down, across, 0, GL_RED, GL_FLOAT, nullptr);
   glBindFramebuffer(GL_FRAMEBUFFER, blockTarget_);
@@ -382,8 +387,8 @@ void SurfaceView::makeBlocks(int step, int across, int down) {
   vao_->release();
   blockProgram_->release();
   glBindFramebuffer(GL_FRAMEBUFFER, defaultFramebufferObject());
-  const qreal scale = devicePixelRatioF();
-  glViewport(0, 0, int(width() * scale), int(height() * scale));
+  glViewport(view[0], view[1], view[2], view[3]);
+  blocksStep_ = step;
 }
 
 void SurfaceView::mousePressEvent(QMouseEvent* event) {

@@ -23,8 +23,11 @@ struct HeightGrid;
 // them, so no copy is made on the way); the vertex shader builds every vertex
 // of the triangle strips from its number, shades it from its neighbours and
 // marks those without a measurement, whose triangles the fragment shader
-// leaves out. GLSL 3.30 in whatever context Qt opens (llvmpipe: OpenGL 4.5),
-// which Mesa's software renderer runs on any machine.
+// leaves out. A still view with more samples than pixels first works out, in
+// a pass of its own, the height each vertex stands for from every sample of
+// its block (see the block shader), so that no sample's part is lost. GLSL
+// 3.30 in whatever context Qt opens (llvmpipe: OpenGL 4.5), which Mesa's
+// software renderer runs on any machine.
 class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions {
   Q_OBJECT
 
@@ -87,7 +90,8 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   // renderer's text).
   QOpenGLShaderProgram* shaders(const QByteArray& vertex, const char* fragment);
   // The height each vertex of a still view at `step` stands for (across x
-  // down vertices), into the block texture.
+  // down vertices), into the block texture. It holds until the step or the
+  // uploaded rows change: a turn or a pan needs no new one.
   void makeBlocks(int step, int across, int down);
   // A movement starts or goes on: decimated until it has rested a moment.
   void moved();
@@ -115,6 +119,7 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   unsigned ramp_ = 0;
   unsigned blocks_ = 0;
   unsigned blockTarget_ = 0;  // the framebuffer that fills the block texture
+  int blocksStep_ = 0;        // the step the block texture was made for, 0 for none
 };
 
 }  // namespace qv

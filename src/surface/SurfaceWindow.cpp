@@ -119,6 +119,7 @@ void SurfaceWindow::follow(bool replaced) {
   } else {
     chosen_ = false;
     profileFrom_.reset();
+    readout_->clear();  // a point or profile of the data it replaces
     scene.exaggeration = defaultExaggeration(scene);
     view_->replace(scene, true);
   }

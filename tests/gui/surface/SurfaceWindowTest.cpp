@@ -219,7 +219,11 @@ TEST_F(SurfaceFixture, ThePointerReadsTheSampleAndTwoShiftClicksGiveAProfile) {
   EXPECT_FLOAT_EQ(static_cast<float>(p.height[0]), kFloor);
   plot->resize(640, 320);
   keep(plot->grab().toImage(), "dome-profile");
+  EXPECT_EQ(window.readout()->text(), plot->summary());
   delete plot;
+  // Other data: the profile's numbers were the old grid's.
+  window.follow(true);
+  EXPECT_EQ(window.readout()->text(), "");
 }
 
 // Far more samples than pixels: a single sample out of line, on none of the

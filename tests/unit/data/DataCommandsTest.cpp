@@ -113,7 +113,8 @@ TEST(ExportCommand, ACutFileIsExportedFromItsCompleteRowsAfterANote) {
   for (int k = 0; k < 23 * 3; ++k) whole += "10000.0000\r\n";
   dir.write("whole.dat", whole);
   // Every format, the missing rows' share of each included (image sizes, vertex counts).
-  const char* endings[] = {"raw", "dxf", "bmp", "stl", "doc", "stlb", "ply", "png", "obj", "tif", "x3p"};
+  const char* endings[] = {"raw", "dxf", "bmp", "stl", "doc", "stlb",
+                           "ply", "png", "obj", "tif", "x3p"};
   std::string cutOut, wholeOut;
   for (const char* e : endings) {
     cutOut += " " + (dir / "cut.").string() + e;

@@ -141,13 +141,13 @@ TEST(LibraryTrust, TheOwnLibrariesALibraryNeedsAreJudgedBesideIt) {
   const struct {
     const char* what;
     std::function<void(const Layout&)> make;
-    std::string said;  // after "varnekpnp.dll was not loaded: "
+    std::string said;  // the start of the reason
   } cases[] = {
       {"missing", [](const Layout& l) { fs::remove(l.app / "libquorvane_sim.so"); },
-       "it needs libquorvane_sim.so beside it in "},
+       "varnekpnp.dll was not loaded: it needs libquorvane_sim.so beside it in "},
       {"group-writable",
        [](const Layout& l) { ::chmod((l.app / "libquorvane_sim.so").c_str(), 0775); },
-       "the library "},
+       "libquorvane_sim.so was not loaded: the library "},
   };
   for (const auto& c : cases) {
     const Layout l;
@@ -157,9 +157,7 @@ TEST(LibraryTrust, TheOwnLibrariesALibraryNeedsAreJudgedBesideIt) {
     c.make(l);
     std::string error;
     EXPECT_FALSE(SharedLibrary::open(l.library, error)) << c.what;
-    const std::string said = (c.what == std::string("missing") ? "varnekpnp.dll" : "libquorvane_sim.so") +
-                             std::string(" was not loaded: ") + c.said;
-    EXPECT_EQ(error.rfind(said, 0), 0u) << c.what << ": " << error;
+    EXPECT_EQ(error.rfind(c.said, 0), 0u) << c.what << ": " << error;
   }
 }
 
