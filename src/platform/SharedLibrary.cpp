@@ -18,6 +18,17 @@ void closeAll(std::vector<void*>& handles) {
   handles.clear();
 }
 
+// dlopen of an absolute path (so that the loader never searches), with its
+// reason in `error` when it fails.
+void* openByPath(const std::filesystem::path& absolute, std::string& error) {
+  void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* reason = dlerror();
+    error = reason ? reason : (absolute.string() + ": cannot be loaded");
+  }
+  return handle;
+}
+
 // Loads the own libraries `library` (an absolute path) needs from its folder,
 // those they need first, into `handles`; false with the reason in `error`.
 bool openOwnNeeds(const std::filesystem::path& library, std::vector<void*>& handles,
@@ -44,12 +55,8 @@ bool openOwnNeeds(const std::filesystem::path& library, std::vector<void*>& hand
     }
     // Own libraries need no more than a few levels of each other.
     if (depth < 4 && !openOwnNeeds(beside, handles, error, depth + 1)) return false;
-    void* handle = dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* reason = dlerror();
-      error = reason ? reason : (beside.string() + ": cannot be loaded");
-      return false;
-    }
+    void* handle = openByPath(beside, error);
+    if (!handle) return false;
     handles.push_back(handle);
   }
   return true;
@@ -68,17 +75,10 @@ std::unique_ptr<SharedLibrary> SharedLibrary::open(const std::filesystem::path& 
     error = *why;
     return nullptr;
   }
-  // Absolute path, so that dlopen never searches elsewhere.
   const auto absolute = std::filesystem::absolute(file, ec);
   std::vector<void*> needed;
-  if (!openOwnNeeds(absolute, needed, error)) {
-    closeAll(needed);
-    return nullptr;
-  }
-  void* handle = dlopen(absolute.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = openOwnNeeds(absolute, needed, error) ? openByPath(absolute, error) : nullptr;
   if (!handle) {
-    const char* why = dlerror();
-    error = why ? why : (file.string() + ": cannot be loaded");
     closeAll(needed);
     return nullptr;
   }

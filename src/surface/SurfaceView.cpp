@@ -14,6 +14,16 @@
 namespace qv {
 namespace {
 
+// What the mesh and the block shader share: which sample a vertex stands on.
+const char* const kVertexSamples = R"(
+uniform ivec2 size;  // columns, rows drawn
+uniform ivec2 last;  // the last vertex along a row, along a column
+uniform int step;
+// Along a direction of n samples, vertex v stands on every step-th sample,
+// the last one on the grid's edge.
+int sampleAt(int v, int n) { return min(v * step, n - 1); }
+)";
+
 // A vertex a number: strip k of the instance's two rows, even numbers on the
 // lower row; vertex (i, j) stands on sample (i * step, j * step), the last
 // ones on the grid's edge. Its height is that sample's or, built with
@@ -23,9 +33,6 @@ const char* const kVertexShader = R"(
 uniform sampler2D heights;  // texel (row, col)
 uniform sampler2D blocks;   // texel (j, i): a vertex's block height
 uniform mat4 matrix;
-uniform ivec2 size;         // columns, rows drawn
-uniform ivec2 last;         // the last vertex along a row, along a column
-uniform int step;
 uniform vec2 res;           // inches between columns, rows
 uniform float zmin;
 uniform float zrange;
@@ -35,7 +42,7 @@ out float level;
 out float shade;
 out float gap;
 
-ivec2 sampleOf(int i, int j) { return min(ivec2(i, j) * step, size - 1); }
+ivec2 sampleOf(int i, int j) { return ivec2(sampleAt(i, size.x), sampleAt(j, size.y)); }
 float at(int i, int j) {
 #if FROM_BLOCKS
   return texelFetch(blocks, ivec2(j, i), 0).r;
@@ -71,18 +78,14 @@ void main() {
 // the plane. On a plane (and, nearly, on any smooth relief) that is the
 // vertex's own height; a lone spike, pit or step inside the block keeps most
 // of its height, where taking only every step-th sample would skip it.
-const char* const kBlockShader = R"(#version 330 core
+const char* const kBlockShader = R"(
 uniform sampler2D heights;  // texel (row, col)
-uniform ivec2 size;         // columns, rows drawn
-uniform ivec2 last;         // the last vertex along a row, along a column
-uniform int step;
 out vec4 block;
 
-int at(int v, int n) { return min(v * step, n - 1); }
 // The samples [first, end] along one direction that vertex v stands for.
 ivec2 span(int v, int lastV, int n) {
-  int first = v == 0 ? 0 : (at(v - 1, n) + at(v, n)) / 2 + 1;
-  int end = v == lastV ? n - 1 : (at(v, n) + at(v + 1, n)) / 2;
+  int first = v == 0 ? 0 : (sampleAt(v - 1, n) + sampleAt(v, n)) / 2 + 1;
+  int end = v == lastV ? n - 1 : (sampleAt(v, n) + sampleAt(v + 1, n)) / 2;
   return ivec2(first, end);
 }
 float h(int c, int r) { return texelFetch(heights, ivec2(r, c), 0).r; }
@@ -110,7 +113,7 @@ void main() {
   }
   // The block is a whole rectangle about its middle: x and y do not correlate.
   vec3 plane = vec3(sh / n, sxx > 0.0 ? sxh / sxx : 0.0, syy > 0.0 ? syh / syy : 0.0);
-  ivec2 own = ivec2(at(i, size.x), at(j, size.y));
+  ivec2 own = ivec2(sampleAt(i, size.x), sampleAt(j, size.y));
   vec2 o = vec2(own) - middle;
   float base = plane.x + plane.y * o.x + plane.z * o.y;
   float most = h(own.x, own.y) - base;  // a tie keeps the own sample
@@ -240,7 +243,8 @@ std::pair<double, double> SurfaceView::viewPoint(QPointF pos) const {
   return {2 * pos.x() / std::max(width(), 1) - 1, 1 - 2 * pos.y() / std::max(height(), 1)};
 }
 
-QOpenGLShaderProgram* SurfaceView::shaders(const QByteArray& vertex, const char* fragment) {
+QOpenGLShaderProgram* SurfaceView::shaders(const QByteArray& vertex,
+                                           const QByteArray& fragment) {
   auto* program = new QOpenGLShaderProgram;
   if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex) &&
       program->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment) && program->link())
@@ -256,10 +260,12 @@ void SurfaceView::initializeGL() {
                   .arg(reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                        reinterpret_cast<const char*>(glGetString(GL_VERSION)));
   const QByteArray version = "#version 330 core\n";
-  program_ = shaders(version + "#define FROM_BLOCKS 0\n" + kVertexShader, kFragmentShader);
+  program_ = shaders(version + "#define FROM_BLOCKS 0\n" + kVertexSamples + kVertexShader,
+                     kFragmentShader);
   if (!program_) return;
-  blockMesh_ = shaders(version + "#define FROM_BLOCKS 1\n" + kVertexShader, kFragmentShader);
-  blockProgram_ = shaders(kCoverShader, kBlockShader);
+  blockMesh_ = shaders(version + "#define FROM_BLOCKS 1\n" + kVertexSamples + kVertexShader,
+                       kFragmentShader);
+  blockProgram_ = shaders(kCoverShader, version + kVertexSamples + kBlockShader);
   vao_ = new QOpenGLVertexArrayObject;
   vao_->create();
   glGenTextures(1, &ramp_);

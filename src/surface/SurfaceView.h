@@ -88,7 +88,7 @@ class SurfaceView final : public QOpenGLWidget, protected QOpenGLExtraFunctions 
   void sceneChanged();
   // A linked program of the two shaders, or nothing (the reason goes to the
   // renderer's text).
-  QOpenGLShaderProgram* shaders(const QByteArray& vertex, const char* fragment);
+  QOpenGLShaderProgram* shaders(const QByteArray& vertex, const QByteArray& fragment);
   // The height each vertex of a still view at `step` stands for (across x
   // down vertices), into the block texture. It holds until the step or the
   // uploaded rows change: a turn or a pan needs no new one.
