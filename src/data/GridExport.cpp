@@ -47,6 +47,20 @@ std::optional<std::string> unfit(const HeightGrid& grid, ExportFormat format) {
   return std::nullopt;
 }
 
+// Whether the format reads the grid's heights once, row by row through
+// writeRowChunks, and nothing else of them (no range, no count of cells).
+bool readsRowsInOrder(ExportFormat format) {
+  switch (format) {
+    case ExportFormat::Raw:
+    case ExportFormat::Dxf:
+    case ExportFormat::Stl:
+    case ExportFormat::AsciiTable:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 std::optional<ExportFormat> exportFormatFor(std::string_view fileName) {
@@ -71,6 +85,13 @@ std::optional<ExportFormat> exportFormatFor(std::string_view fileName) {
 bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesystem::path& file,
                 const RowHooks& hooks, std::string& error) {
   const std::string prefix = "Could not write " + file.string() + ": ";
+  constexpr char kEndedEarly[] = "the scan data ended early";
+  // With rows still arriving, the formats that go through the grid once,
+  // row by row, write each row as it comes; the others need it whole.
+  if (hooks.arrival && !readsRowsInOrder(format) && !hooks.arrival->waitForRows(grid.gridrows)) {
+    error = prefix + kEndedEarly;
+    return false;
+  }
   // A grid whose counts do not describe its heights (a scan that has resized
   // the grid but not yet set its rows) would be read out of bounds.
   const int cols = grid.columns();
@@ -132,6 +153,9 @@ bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesyst
     }
   } catch (const std::bad_alloc&) {
     error = prefix + "not enough memory";
+    return false;
+  } catch (const RowsMissing&) {
+    error = prefix + kEndedEarly;
     return false;
   }
   if (!out.finish()) {

@@ -31,6 +31,8 @@ inline constexpr char kExtraExportFilters[] =
 // before each row `hooks.progress` gets (row + 1) / rows, and pending events
 // run before rows 0, 50, 100 ... On failure nothing is left behind and
 // `error` says which file and why ("Could not write <file>: <reason>").
+// With `hooks.arrival` the grid may still be arriving from a read: the
+// export waits for the rows it needs, and fails when they do not come.
 bool exportGrid(const HeightGrid& grid, ExportFormat format, const std::filesystem::path& file,
                 const RowHooks& hooks, std::string& error);
 

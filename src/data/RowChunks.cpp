@@ -89,6 +89,8 @@ void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int first, int row
   // the lanes have stopped.
   auto makeAndWrite = [&](RowBlock& block, int lane, int k) {
     block.clear();
+    // A chunk reads its rows and the one after them (see GridRows).
+    hooks.awaitRows(std::min(chunks.hi(k) + 1, rows));
     format(block, lane, chunks.lo(k), chunks.hi(k));
     if (!turns.waitFor(k)) return false;
     turns.pass(k, out.write(block.bytes()));

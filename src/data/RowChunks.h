@@ -42,7 +42,9 @@ using FormatRows = std::function<void(RowBlock& block, int lane, int lo, int hi)
 // reach `out` in their order all the same. The hooks run on the calling
 // thread for every row, in order, with (row + 1) / rows as the progress.
 // Stops at the first failed write; an exception thrown by `format` on the
-// second thread is thrown again here.
+// second thread is thrown again here. With rows still arriving
+// (`hooks.arrival`) a chunk is made once its rows and the row after it are
+// final; RowsMissing is thrown when they will not be.
 void writeRowChunks(ExportWriter& out, const RowHooks& hooks, int first, int rows, int chunkRows,
                     int lanes, const FormatRows& format);
 

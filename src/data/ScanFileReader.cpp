@@ -100,6 +100,8 @@ struct Reading {
   bool lastEnded = false;
   // The rows the header announces (0 before it is read).
   int announced = 0;
+  // The grid's heights do not match its counts: it is to be dropped.
+  bool dropGrid = false;
 
   void rowRead(int rows, const ValueStream& in, float lo, float hi) {
     before = held;
@@ -191,6 +193,7 @@ bool readRows(ValueStream& in, HeightGrid& grid, int first, const RowHooks& hook
     if (i - blockFirst + 1 == static_cast<int>(kBlockRows) || i + 1 == rows) {
       store(i - blockFirst + 1, 0);
       blockFirst = i + 1;
+      if (hooks.arrival) hooks.arrival->stored(blockFirst);
     }
     hooks.reportProgress(static_cast<double>(i + 1) / r.announced);
   }
@@ -310,18 +313,20 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
   return readRows(in, grid, gathered, hooks, r) ? r : badReading();
 }
 
-// `lenient`: the file may stop early, so one complete row vouches for a large grid.
-Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
-             const RowHooks& hooks) {
+// The grid of the file; `lenient`: the file may stop early, so one complete
+// row vouches for a large grid. A Reading with `dropGrid` leaves a grid whose
+// heights do not match its counts.
+Reading readGrid(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
+                 const RowHooks& hooks) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
   if (!f) return badReading();
   FileCloser closer(f);
   ValueStream in(f);
 
-  // Until the new grid is made, the old heights do not match the counts read.
-  auto headerFailed = [&] {
-    forgetGrid(grid);
-    return badReading();
+  auto headerFailed = [] {
+    Reading r = badReading();
+    r.dropGrid = true;
+    return r;
   };
 
   for (double* v : {&grid.gridysize, &grid.gridxsize, &grid.gridyres, &grid.gridxres})
@@ -354,6 +359,7 @@ Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
   hooks.reportOpened();
   if (ec) return readArriving(in, grid, rows, cols, lenient, hooks);
   if (!makeGrid(grid)) return headerFailed();
+  if (hooks.arrival) hooks.arrival->made(grid.gridrows);
   grid.zmax = -5000;
   grid.zmin = 5000;
   Reading r;
@@ -373,6 +379,17 @@ Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
     if (in.nextFloats(torn.data(), cols) < cols) r.end = shortEnd(in);
     else r.end = Reading::End::CutShort;
   }
+  return r;
+}
+
+Reading read(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
+             const RowHooks& hooks) {
+  const Reading r = readGrid(file, grid, lenient, hooks);
+  // An export waiting for the rows learns how the read ended before the grid
+  // changes again.
+  if (hooks.arrival) hooks.arrival->ended(r.end == Reading::End::Complete);
+  // Until a new grid is made, the old heights do not match the counts read.
+  if (r.dropGrid) forgetGrid(grid);
   return r;
 }
 

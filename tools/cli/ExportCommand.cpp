@@ -1,6 +1,8 @@
 // quorvane-cli export: a scan data file to one or more export files, read and
 // written as Open Scan and Save As do; a file whose rows stop early gives its
-// complete rows, the rest not measured.
+// complete rows, the rest not measured. The first output is written while the
+// file is read.
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "Commands.h"
+#include "data/ExportBesideRead.h"
 #include "data/GridExport.h"
 #include "data/ScanFileReader.h"
 #include "platform/ConsoleOperator.h"
@@ -65,9 +68,20 @@ int exportCommand(const Invocation& inv) {
     const auto bytes = std::filesystem::file_size(inv.args[0], ec);
     return !ec && bytes / 8 >= static_cast<std::uintmax_t>(kProgressFrom);
   }();
+  // The first output is written while the file is read; its progress shows
+  // once the read's own line is done.
+  std::atomic<bool> readDone = false;
+  ProgressLine firstLine("Saving " + inv.args[1]);
+  RowHooks firstHooks;
+  if (large)
+    firstHooks.progress = [&](double f) {
+      if (readDone) firstLine.show(f);
+    };
+  ExportBesideRead first(grid, formats[0], inv.args[1], firstHooks);
   {
     std::optional<ProgressLine> line;
     RowHooks hooks;
+    hooks.arrival = &first.arrival();
     if (large) {
       line.emplace("Reading " + inv.args[0]);
       hooks.progress = [&line](double f) { line->show(f); };
@@ -80,7 +94,13 @@ int exportCommand(const Invocation& inv) {
                    rows.heldText().c_str());
     }
   }
-  for (size_t k = 0; k < formats.size(); ++k) {
+  readDone = true;
+  const bool firstCounts = first.finish();
+  if (firstCounts && !first.written()) {
+    std::fprintf(stderr, "%s\n", first.error().c_str());
+    return 1;
+  }
+  for (size_t k = firstCounts ? 1 : 0; k < formats.size(); ++k) {
     const std::string& name = inv.args[k + 1];
     std::optional<ProgressLine> line;
     RowHooks hooks;

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempFolder.h"
 #include "data/AsciiTableExport.h"
 #include "data/BitmapExport.h"
 #include "data/DxfExport.h"
+#include "data/GridArrival.h"
 #include "data/RawExport.h"
 #include "data/RowChunks.h"
 #include "data/StlExport.h"
@@ -121,6 +124,41 @@ TEST(RowChunks, ExportsAreTheSameOnOneLaneAndOnTwo) {
     }
     EXPECT_GT(texts[0].size(), 100000u) << name;
     EXPECT_TRUE(texts[0] == texts[1]) << name << ": the files differ";
+  }
+}
+
+// With rows still arriving, a chunk is made only once its rows and the row
+// after them (which GridRows brings in with them) are final; when they will
+// not be, the export ends with RowsMissing.
+TEST(RowChunks, MakesAChunkOnlyOnceTheRowsItReadsAreThere) {
+  for (int lanes : {1, 2}) {
+    SCOPED_TRACE(std::to_string(lanes) + " lanes");
+    GridArrival arrival;
+    arrival.made(100);
+    arrival.stored(10);  // rows 0 ... 9: chunk 0 (rows 0 ... 4, and 5) only
+    std::vector<int> made;
+    std::mutex madeMutex;
+    TempFolder dir;
+    ExportWriter out(dir / "rows.txt");
+    ASSERT_TRUE(out.open());
+    RowHooks hooks;
+    hooks.arrival = &arrival;
+    bool missing = false;
+    std::thread exporter([&] {
+      try {
+        writeRowChunks(out, hooks, 0, 100, 5, lanes, [&](RowBlock& block, int, int lo, int hi) {
+          std::lock_guard lock(madeMutex);
+          made.push_back(lo);
+          putRows(block, lo, hi);
+        });
+      } catch (const RowsMissing&) {
+        missing = true;
+      }
+    });
+    arrival.ended(false);
+    exporter.join();
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(made, std::vector<int>{0});
   }
 }
 

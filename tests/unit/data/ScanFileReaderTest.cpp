@@ -11,6 +11,7 @@
 #include "ScriptedEventPump.h"
 #include "ScriptedOperator.h"
 #include "TempFolder.h"
+#include "TextPipe.h"
 #include "VirtualClock.h"
 #include "data/ScanFileReader.h"
 
@@ -214,21 +215,7 @@ TEST(ScanFileReader, AWideRowTakesNoMoreRoomThanTheGrid) {
   EXPECT_EXIT(readInOneGigabyte(dir / "wide.dat", 20000000), ::testing::ExitedWithCode(3), "");
 }
 
-// A pipe holding `text` (small enough for the pipe's buffer), read through
-// its /proc name as `quorvane-cli info /dev/stdin` reads one.
-class Pipe {
- public:
-  explicit Pipe(const std::string& text) {
-    EXPECT_EQ(::pipe(fd_), 0);
-    EXPECT_EQ(::write(fd_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::close(fd_[1]);
-  }
-  ~Pipe() { ::close(fd_[0]); }
-  std::filesystem::path path() const { return "/proc/self/fd/" + std::to_string(fd_[0]); }
-
- private:
-  int fd_[2] = {-1, -1};
-};
+using Pipe = test::TextPipe;
 
 TEST(ScanFileReader, ReadsAStreamWithoutAKnownSize) {
   const std::string header = crlf({"0.3", "0.2", "0.1", "0.1", "3", "2"});
