@@ -9,6 +9,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/StreamInput.h"
+
 namespace qv {
 
 namespace {
@@ -254,7 +256,9 @@ int ValueStream::nextFloats(float* out, int count) {
   return k;
 }
 
-ValueStream::ValueStream(std::FILE* file) : file_(file), buf_(kBlock) {}
+ValueStream::ValueStream(std::FILE* file) : file_(file), buf_(kBlock) {
+  widenPipe(file_);
+}
 
 bool ValueStream::refill() {
   if (eof_) return false;
@@ -264,18 +268,20 @@ bool ValueStream::refill() {
     end_ -= pos_;
     pos_ = 0;
   }
-  const size_t n = std::fread(buf_.data() + end_, 1, buf_.size() - end_, file_);
-  if (n == 0) {
+  // What a pipe holds is worked on at once, while its writer fills it again.
+  const long n = readSome(file_, buf_.data() + end_, buf_.size() - end_);
+  if (n <= 0) {
     eof_ = true;
+    failed_ = n < 0;
     return false;
   }
-  end_ += n;
+  end_ += static_cast<size_t>(n);
   return true;
 }
 
 ValueStream::Status ValueStream::token(const char*& begin, const char*& end) {
   for (;;) {
-    if (pos_ == end_ && !refill()) return std::ferror(file_) ? Status::Bad : Status::End;
+    if (pos_ == end_ && !refill()) return failed_ ? Status::Bad : Status::End;
     const char c = buf_[pos_];
     if (c == ' ' || c == '\t') {
       ++pos_;
@@ -298,7 +304,7 @@ ValueStream::Status ValueStream::token(const char*& begin, const char*& end) {
     if (k - pos_ > kLongestValue) return Status::Bad;
     if (k < end_ || eof_) break;
     const size_t offset = k - pos_;
-    if (!refill() && std::ferror(file_)) return Status::Bad;
+    if (!refill() && failed_) return Status::Bad;
     k = pos_ + offset;
   }
   begin = buf_.data() + pos_;

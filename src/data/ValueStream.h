@@ -6,7 +6,8 @@
 
 namespace qv {
 
-// The numbers of a scan data file, read in large blocks. A value is a decimal
+// The numbers of a scan data file, read in large blocks (from a pipe, as
+// they come). A value is a decimal
 // number (sign, digits, a full stop, an exponent with E or D); values are
 // separated by line ends (CR LF, LF or CR), by one comma, or by blanks.
 // Anything else where a number belongs, an empty value between two commas
@@ -42,6 +43,7 @@ class ValueStream {
   size_t end_ = 0;
   std::uint64_t base_ = 0;
   bool eof_ = false;
+  bool failed_ = false;  // a read of the file failed
   bool commaAllowed_ = false;
   bool lastEnded_ = false;
   Status shortBy_ = Status::Ok;

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TempFolder.h"
@@ -229,6 +234,64 @@ TEST(ValueStream, RefusesAValueLongerThanAnyNumber) {
     for (int k = 0; k < c.goodValues; ++k) ASSERT_EQ(s.nextDouble(v), Status::Ok) << c.name;
     EXPECT_EQ(s.nextDouble(v), Status::Bad) << c.name;
   }
+}
+
+// A pipe's values are read as they come: the stream does not wait for a
+// block's worth (or the writer's end) before giving those already there.
+TEST(ValueStream, GivesAPipesValuesWithoutWaitingForMore) {
+  int fd[2];
+  ASSERT_EQ(::pipe(fd), 0);
+  std::FILE* in = ::fdopen(fd[0], "rb");
+  ASSERT_NE(in, nullptr);
+  std::mutex m;
+  std::condition_variable changed;
+  bool firstRead = false;
+  bool waitedInVain = false;
+  std::thread writer([&] {
+    const std::string first = "1.5\r\n-2.25,3\r\n";
+    EXPECT_EQ(::write(fd[1], first.data(), first.size()), static_cast<ssize_t>(first.size()));
+    {
+      // The rest only once the first values were read (or after long enough
+      // for a reader that waits for the end to be caught).
+      std::unique_lock lock(m);
+      waitedInVain = !changed.wait_for(lock, std::chrono::seconds(10), [&] { return firstRead; });
+    }
+    const std::string rest = "4\r\n";
+    EXPECT_EQ(::write(fd[1], rest.data(), rest.size()), static_cast<ssize_t>(rest.size()));
+    ::close(fd[1]);
+  });
+  ValueStream s(in);
+  float v[3] = {};
+  EXPECT_EQ(s.nextFloats(v, 2), 2);
+  {
+    std::lock_guard lock(m);
+    firstRead = true;
+  }
+  changed.notify_all();
+  EXPECT_EQ(s.nextFloats(v + 2, 1), 1);
+  writer.join();
+  EXPECT_FALSE(waitedInVain);
+  EXPECT_EQ(v[0], 1.5f);
+  EXPECT_EQ(v[1], -2.25f);
+  EXPECT_EQ(v[2], 3.0f);
+  float last = 0;
+  EXPECT_EQ(s.nextFloat(last), Status::Ok);
+  EXPECT_EQ(last, 4.0f);
+  EXPECT_EQ(s.nextFloat(last), Status::End);
+  std::fclose(in);
+}
+
+// A file that cannot be read (a folder opened as one) is bad, not merely
+// at its end: a read of rows would otherwise keep what came as a cut file.
+TEST(ValueStream, AFailedReadIsABadValueNotTheEnd) {
+  test::TempFolder dir;
+  std::FILE* folder = std::fopen(dir.path().c_str(), "rb");
+  ASSERT_NE(folder, nullptr);
+  ValueStream s(folder);
+  float v[1];
+  EXPECT_EQ(s.nextFloats(v, 1), 0);
+  EXPECT_EQ(s.shortBy(), Status::Bad);
+  std::fclose(folder);
 }
 
 }  // namespace
