@@ -167,15 +167,14 @@ TEST(ScanOptionsEditor, AFileThatCannotBeReplacedIsToldAndKept) {
   EXPECT_EQ(rig.file(), defaultControlCfg());
 }
 
-// OK (or Use it) with a named pipe in control.cfg's place, in a child that
-// an alarm ends should it wait: exits 3 when the pipe was refused at once
-// with its reason, nothing taken into use and the pipe left; 4 otherwise.
-[[noreturn]] void optionsWithAPipe(bool useIt) {
-  ::alarm(10);
+// OK (or Use it) with a named pipe in control.cfg's place: 3 when the pipe
+// was refused at once with its reason, nothing taken into use and the pipe
+// left; 4 otherwise.
+int pipeOutcome(bool useIt) {
   OptionsRig rig;
   const std::filesystem::path control = rig.folder / "control.cfg";
   std::filesystem::remove(control);
-  if (::mkfifo(control.c_str(), 0600) != 0) std::exit(5);
+  if (::mkfifo(control.c_str(), 0600) != 0) return 5;
   rig.editor.setTruePositions(true);
   const bool refused = useIt ? !rig.editor.useLatency(0.5) : !rig.editor.ok();
   const bool told = rig.op.seen == std::vector<std::string>{"Config problem: " + control.string() +
@@ -184,7 +183,14 @@ TEST(ScanOptionsEditor, AFileThatCannotBeReplacedIsToldAndKept) {
   const bool kept = !rig.control.scanOptions.truePositions &&
                     rig.control.scanOptions.latencyMs == 0 &&
                     std::filesystem::is_fifo(std::filesystem::symlink_status(control));
-  std::exit(refused && told && kept ? 3 : 4);
+  return refused && told && kept ? 3 : 4;
+}
+
+// The same in a child that an alarm ends should it wait; its folder goes
+// with the rig before the child exits.
+[[noreturn]] void optionsWithAPipe(bool useIt) {
+  ::alarm(10);
+  std::exit(pipeOutcome(useIt));
 }
 
 TEST(ScanOptionsEditor, APipeInPlaceOfTheFileIsRefusedNotWaitedOn) {
