@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "FuzzFolder.h"
 #include "data/ScanFileReader.h"
 #include "data/ScanFileWriter.h"
 #include "platform/SilentOperator.h"
@@ -18,14 +19,8 @@
 namespace {
 
 std::filesystem::path folder() {
-  static const std::filesystem::path dir = [] {
-    // A memory file system where there is one: every row is synced.
-    std::string name = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    name += "/quorvane-fuzz-resume-XXXXXX";
-    if (!mkdtemp(name.data())) std::abort();
-    return std::filesystem::path(name);
-  }();
-  return dir;
+  // A memory file system where there is one: every row is synced.
+  return fuzzFolder(std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp", "resume");
 }
 
 // The height the continued scan writes at row i, column j: exact in four decimals.

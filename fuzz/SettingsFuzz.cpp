@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "FuzzFolder.h"
 #include "config/ControlSettings.h"
 #include "config/ScanSettings.h"
 #include "platform/SilentOperator.h"
@@ -19,12 +20,7 @@
 namespace {
 
 std::filesystem::path folder() {
-  static const std::filesystem::path dir = [] {
-    char name[] = "/tmp/quorvane-fuzz-settings-XXXXXX";
-    if (!mkdtemp(name)) std::abort();
-    return std::filesystem::path(name);
-  }();
-  return dir;
+  return fuzzFolder("/tmp", "settings");
 }
 
 void put(const std::string& name, std::string_view text) {
