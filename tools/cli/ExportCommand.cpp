@@ -71,12 +71,14 @@ int exportCommand(const Invocation& inv) {
   // The first output is written while the file is read; its progress shows
   // once the read's own line is done.
   std::atomic<bool> readDone = false;
-  ProgressLine firstLine("Saving " + inv.args[1]);
+  std::optional<ProgressLine> firstLine;
   RowHooks firstHooks;
-  if (large)
+  if (large) {
+    firstLine.emplace("Saving " + inv.args[1]);
     firstHooks.progress = [&](double f) {
-      if (readDone) firstLine.show(f);
+      if (readDone) firstLine->show(f);
     };
+  }
   ExportBesideRead first(grid, formats[0], inv.args[1], firstHooks);
   {
     std::optional<ProgressLine> line;
@@ -96,6 +98,7 @@ int exportCommand(const Invocation& inv) {
   }
   readDone = true;
   const bool firstCounts = first.finish();
+  firstLine.reset();  // its own line, before any message or the next output's
   if (firstCounts && !first.written()) {
     std::fprintf(stderr, "%s\n", first.error().c_str());
     return 1;
