@@ -11,8 +11,7 @@ ExportBesideRead::ExportBesideRead(const HeightGrid& grid, ExportFormat format,
       }) {}
 
 ExportBesideRead::~ExportBesideRead() {
-  arrival_.ended(false);  // a read that never ran leaves no export waiting
-  if (thread_.joinable()) thread_.join();
+  finish();
 }
 
 void ExportBesideRead::run(const HeightGrid& grid, ExportFormat format,
@@ -30,7 +29,9 @@ void ExportBesideRead::run(const HeightGrid& grid, ExportFormat format,
 }
 
 bool ExportBesideRead::finish() {
-  arrival_.ended(false);  // no effect after a read that told how it ended
+  // No effect after a read that told how it ended; after one that never
+  // ran, the export stops waiting.
+  arrival_.ended(false);
   if (thread_.joinable()) thread_.join();
   return arrival_.complete() && (written_ || !error_.empty());
 }

@@ -116,6 +116,14 @@ Reading badReading() {
   return {};
 }
 
+// A failed read whose grid's heights no longer match its counts: read()
+// drops it, once an export beside the read has let it go.
+Reading droppedGrid() {
+  Reading r;
+  r.dropGrid = true;
+  return r;
+}
+
 // Why a short read of heights ended: the end of the file cuts the rows
 // short; anything else makes the file bad.
 Reading::End shortEnd(const ValueStream& in) {
@@ -294,18 +302,11 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
     const std::uint64_t bytes =
         static_cast<std::uint64_t>(grid.gridrows) * cols * sizeof(float);
     const bool proven = lenient && r.end == Reading::End::CutShort && r.kept().rows > 0;
-    if (cut && bytes > kGridBytesWithoutProof && !proven) {
-      forgetGrid(grid);
-      return badReading();
-    }
-    if (!makeGrid(grid)) {
-      forgetGrid(grid);
-      return badReading();
-    }
+    if (cut && bytes > kGridBytesWithoutProof && !proven) return droppedGrid();
+    if (!makeGrid(grid)) return droppedGrid();
     heights.place(grid);
   } catch (const std::bad_alloc&) {
-    forgetGrid(grid);
-    return badReading();
+    return droppedGrid();
   }
   grid.zmin = lo;
   grid.zmax = hi;
@@ -314,8 +315,7 @@ Reading readArriving(ValueStream& in, HeightGrid& grid, int rows, int cols, bool
 }
 
 // The grid of the file; `lenient`: the file may stop early, so one complete
-// row vouches for a large grid. A Reading with `dropGrid` leaves a grid whose
-// heights do not match its counts.
+// row vouches for a large grid.
 Reading readGrid(const std::filesystem::path& file, HeightGrid& grid, bool lenient,
                  const RowHooks& hooks) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
@@ -323,22 +323,16 @@ Reading readGrid(const std::filesystem::path& file, HeightGrid& grid, bool lenie
   FileCloser closer(f);
   ValueStream in(f);
 
-  auto headerFailed = [] {
-    Reading r = badReading();
-    r.dropGrid = true;
-    return r;
-  };
-
   for (double* v : {&grid.gridysize, &grid.gridxsize, &grid.gridyres, &grid.gridxres})
-    if (in.nextDouble(*v) != ValueStream::Status::Ok) return headerFailed();
+    if (in.nextDouble(*v) != ValueStream::Status::Ok) return droppedGrid();
   int rows = 0;
   int cols = 0;
-  if (!readCount(in, rows)) return headerFailed();
+  if (!readCount(in, rows)) return droppedGrid();
   grid.gridrows = rows;
-  if (!readCount(in, cols)) return headerFailed();
+  if (!readCount(in, cols)) return droppedGrid();
   grid.gridsamples = cols;
   grid.gridskip = 0;
-  if (rows <= 0 || cols <= 0) return headerFailed();
+  if (rows <= 0 || cols <= 0) return droppedGrid();
 
   std::error_code ec;
   const std::uintmax_t fileBytes = std::filesystem::file_size(file, ec);
@@ -355,16 +349,16 @@ Reading readGrid(const std::filesystem::path& file, HeightGrid& grid, bool lenie
   const std::uint64_t values =
       static_cast<std::uint64_t>(grid.gridrows) * static_cast<std::uint64_t>(cols);
   const std::uint64_t proof = lenient ? static_cast<std::uint64_t>(cols) : values;
-  if (!gridAllowed(values, proof, fileBytes, !ec, in.consumed())) return headerFailed();
+  if (!gridAllowed(values, proof, fileBytes, !ec, in.consumed())) return droppedGrid();
   hooks.reportOpened();
   if (ec) return readArriving(in, grid, rows, cols, lenient, hooks);
-  if (!makeGrid(grid)) return headerFailed();
+  if (!makeGrid(grid)) return droppedGrid();
   if (hooks.arrival) hooks.arrival->made(grid.gridrows);
   grid.zmax = -5000;
   grid.zmin = 5000;
   Reading r;
   r.announced = rows;
-  if (!readRows(in, grid, 0, hooks, r)) return headerFailed();
+  if (!readRows(in, grid, 0, hooks, r)) return droppedGrid();
   if (r.end == Reading::End::Complete && grid.gridrows < rows) {
     // The file cannot hold another complete row: what follows the grid's
     // rows is read only to tell a file cut short from a bad one.
@@ -372,7 +366,7 @@ Reading readGrid(const std::filesystem::path& file, HeightGrid& grid, bool lenie
     try {
       torn.resize(static_cast<size_t>(cols));
     } catch (const std::bad_alloc&) {
-      return headerFailed();
+      return droppedGrid();
     }
     // (A file that grew since its size was taken may hold one: its rows up
     // to here are kept.)
