@@ -2,9 +2,9 @@
 // written as Open Scan and Save As do; a file whose rows stop early gives its
 // complete rows, the rest not measured. The first output is written while the
 // file is read.
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,13 +69,17 @@ int exportCommand(const Invocation& inv) {
     return !ec && bytes / 8 >= static_cast<std::uintmax_t>(kProgressFrom);
   }();
   // The first output is written while the file is read; its progress shows
-  // once the read's own line is done.
-  std::atomic<bool> readDone = false;
+  // once the read's own line is done, starting from where it has got to.
+  std::mutex firstMutex;
+  bool readDone = false;
+  double firstDone = -1;  // the last fraction told, -1 for none
   std::optional<ProgressLine> firstLine;
   RowHooks firstHooks;
   if (large) {
     firstLine.emplace("Saving " + inv.args[1]);
     firstHooks.progress = [&](double f) {
+      std::lock_guard lock(firstMutex);
+      firstDone = f;
       if (readDone) firstLine->show(f);
     };
   }
@@ -96,7 +100,12 @@ int exportCommand(const Invocation& inv) {
                    rows.heldText().c_str());
     }
   }
-  readDone = true;
+  {
+    std::lock_guard lock(firstMutex);
+    readDone = true;
+    // (An export of a file found cut short was dropped: it is written again.)
+    if (firstLine && firstDone >= 0 && first.arrival().complete()) firstLine->show(firstDone);
+  }
   const bool firstCounts = first.finish();
   firstLine.reset();  // its own line, before any message or the next output's
   if (firstCounts && !first.written()) {

@@ -51,35 +51,49 @@ TEST(ExportCommand, WritesEachOutputLikeSaveAs) {
 }
 
 // A large file: the read and each output have a progress line of their own,
-// in that order, each up to 100 %, though the first output is written while
-// the file is read.
+// in that order, each output's up to 100 %, though the first output is
+// written while the file is read; for a file cut short, whose first output
+// is written again after the read, the note comes between and nothing of
+// the dropped attempt shows.
 TEST(ExportCommand, ShowsTheReadAndEachOutputOnALineOfItsOwn) {
   TempFolder dir;
-  std::string text = "1\r\n1\r\n0.001\r\n0.001\r\n1000\r\n1100\r\n";
-  for (int k = 0; k < 1000 * 1100; ++k) text += k % 7 == 0 ? "0.0125\r\n" : "0.0100\r\n";
-  dir.write("big.dat", text);
+  // Large enough, cut or not, for the progress lines (a million heights' room).
+  std::string whole = "1\r\n1\r\n0.001\r\n0.001\r\n1200\r\n1100\r\n";
+  for (int k = 0; k < 1200 * 1100; ++k) whole += k % 7 == 0 ? "0.0125\r\n" : "0.0100\r\n";
   const std::string table = (dir / "a.doc").string();
   const std::string bitmap = (dir / "b.bmp").string();
-  const CliRun r = cli("export " + (dir / "big.dat").string() + " " + table + " " + bitmap);
-  ASSERT_EQ(r.exitCode, 0) << r.out;
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
-    end = r.out.find('\n', at);
-    if (end == std::string::npos) end = r.out.size();
-    lines.push_back(r.out.substr(at, end - at));
-  }
-  const std::string whats[] = {"Reading " + (dir / "big.dat").string(), "Saving " + table,
-                               "Saving " + bitmap};
-  ASSERT_EQ(lines.size(), 3u) << r.out;
-  for (size_t k = 0; k < 3; ++k) {
-    // "\rWHAT  NN%" once per percent, nothing else on the line.
-    const std::string& line = lines[k];
-    for (size_t at = 0; at < line.size();) {
-      const size_t next = std::min(line.find('\r', at + 1), line.size());
-      EXPECT_EQ(line.substr(at, whats[k].size() + 1), "\r" + whats[k]) << line.substr(at, 80);
-      at = next;
+  for (bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "whole");
+    dir.write("big.dat", cut ? whole.substr(0, whole.size() / 10 * 9) : whole);
+    const CliRun r = cli("export " + (dir / "big.dat").string() + " " + table + " " + bitmap);
+    ASSERT_EQ(r.exitCode, 0) << r.out;
+    std::vector<std::string> lines;
+    for (size_t at = 0, end; at < r.out.size(); at = end + 1) {
+      end = r.out.find('\n', at);
+      if (end == std::string::npos) end = r.out.size();
+      lines.push_back(r.out.substr(at, end - at));
     }
-    EXPECT_TRUE(line.ends_with(" 100%")) << line.substr(line.size() - std::min<size_t>(80, line.size()));
+    if (cut && lines.size() > 1) {
+      EXPECT_TRUE(lines[1].starts_with("The file holds ") &&
+                  lines[1].find(" of 1200 rows;") != std::string::npos)
+          << lines[1];
+      lines.erase(lines.begin() + 1);
+    }
+    const std::string whats[] = {"Reading " + (dir / "big.dat").string(), "Saving " + table,
+                                 "Saving " + bitmap};
+    ASSERT_EQ(lines.size(), 3u) << r.out;
+    for (size_t k = 0; k < 3; ++k) {
+      // "\rWHAT  NN%" once per percent, nothing else on the line.
+      const std::string& line = lines[k];
+      for (size_t at = 0; at < line.size();) {
+        const size_t next = std::min(line.find('\r', at + 1), line.size());
+        EXPECT_EQ(line.substr(at, whats[k].size() + 1), "\r" + whats[k]) << line.substr(at, 80);
+        at = next;
+      }
+      if (k > 0 || !cut)
+        EXPECT_TRUE(line.ends_with(" 100%"))
+            << line.substr(line.size() - std::min<size_t>(80, line.size()));
+    }
   }
 }
 
